@@ -1,0 +1,29 @@
+// The console side of the run: banner and help, prompts, counts, messages.
+// Prompts leave their line open so that the answer is typed right behind
+// them; the next console line continues from there.
+#ifndef TALLYWEAVE_RUN_DIALOGUE_H_
+#define TALLYWEAVE_RUN_DIALOGUE_H_
+
+#include <cstdint>
+#include <string_view>
+
+#include "textio/text_io.h"
+
+namespace tw {
+
+void ShowBanner(TextIo& io);
+void PromptForTableA(TextIo& io);
+void PromptForTableB(TextIo& io);
+// Tables C and D may be left out: the prompt says to press Return then.
+void PromptForOptionalTable(TextIo& io, std::string_view table_letter);
+void ShowNoDotMessage(TextIo& io);
+void ShowReportName(TextIo& io, std::string_view report_name);
+// A table's count; after tables B to D also the running total.
+void ShowTableCount(TextIo& io, std::int32_t table_index, std::string_view table_letter,
+                    std::int32_t count, std::int32_t running_total);
+void ShowGrandTotal(TextIo& io, std::int32_t total);
+void ShowClosingPrompt(TextIo& io);
+
+}  // namespace tw
+
+#endif  // TALLYWEAVE_RUN_DIALOGUE_H_

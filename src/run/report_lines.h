@@ -1,0 +1,49 @@
+// The report file's name and every report line outside the merged table:
+// the header block, the file line of tables B to D, the count line of each
+// table read, and the summary block (total and notes).
+#ifndef TALLYWEAVE_RUN_REPORT_LINES_H_
+#define TALLYWEAVE_RUN_REPORT_LINES_H_
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "textio/buffers.h"
+#include "textio/text_io.h"
+
+namespace tw {
+
+inline constexpr std::string_view kReportSuffix = "TBL.csv";
+
+// Table A's answer up to and including its first dot, then "TBL.csv". Held
+// apart from the answer buffer so that a dot near the end of a long answer
+// still gives the whole name.
+class ReportName {
+ public:
+  // `dot_position` is the 1-based position of the first '.' in `answer`.
+  ReportName(const FileNameBuffer& answer, std::size_t dot_position);
+  std::string_view view() const { return std::string_view(bytes_.data(), length_); }
+
+ private:
+  std::array<char, kFileNameLength + kReportSuffix.size()> bytes_{};
+  std::size_t length_ = 0;
+};
+
+// Title, DATE, OUTPUT and separator lines, right after the report is created.
+void WriteHeaderBlock(TextIo& io, const ReportName& name);
+
+// " B のファイル： " and the first 30 bytes of the table's answer.
+void WriteFileLine(TextIo& io, std::string_view table_letter, const FileNameBuffer& answer);
+
+// A table's count; table A's comes after an empty line.
+void WriteCountLine(TextIo& io, std::int32_t table_index, std::string_view table_letter,
+                    std::int32_t count);
+
+// The summary block comes in two parts, with the console total between them.
+void WriteTotalLine(TextIo& io, std::int32_t total);
+void WriteNotes(TextIo& io);
+
+}  // namespace tw
+
+#endif  // TALLYWEAVE_RUN_REPORT_LINES_H_

@@ -1,0 +1,100 @@
+#include "run/run.h"
+
+#include <memory>
+#include <string_view>
+
+#include "merge/merge_stage.h"
+#include "run/dialogue.h"
+#include "run/report_lines.h"
+#include "tables/loader.h"
+#include "tables/record_store.h"
+#include "textio/bytes.h"
+#include "textio/text_io.h"
+
+namespace tw {
+namespace {
+
+constexpr std::string_view kTableLetters[] = {"A", "B", "C", "D"};
+
+std::string_view Letter(std::int32_t table_index) { return kTableLetters[table_index - 1]; }
+
+// Everything a run keeps, allocated once when it starts.
+struct RunState {
+  FileNameBuffer answer{};
+  RecordStore store;
+  RunCounters counters;
+};
+
+// Opens table A and creates the report named after it.
+void StartWithTableA(TextIo& io, RunState& state) {
+  PromptForTableA(io);
+  io.ReadAnswer(state.answer);
+  io.OpenTable(View(state.answer));
+  const std::size_t dot = FirstOccurrence(View(state.answer), ".");
+  if (dot == 0) {
+    ShowNoDotMessage(io);
+    io.WaitForReturn();
+    io.EndRun(kExitInputError);
+  }
+  const ReportName report_name(state.answer, dot);
+  ShowReportName(io, report_name.view());
+  io.CreateReport(report_name.view());
+  WriteHeaderBlock(io, report_name);
+}
+
+// Asks for table B, C or D and opens it; false when the answer for C or D
+// begins with a blank, which ends the reading of tables.
+bool OpenNextTable(TextIo& io, RunState& state, std::int32_t table_index) {
+  io.CloseTable();
+  if (table_index == 2) {
+    PromptForTableB(io);
+  } else {
+    PromptForOptionalTable(io, Letter(table_index));
+  }
+  io.ReadAnswer(state.answer);
+  if (table_index > 2 && state.answer[0] == ' ') return false;
+  io.OpenTable(View(state.answer));
+  WriteFileLine(io, Letter(table_index), state.answer);
+  return true;
+}
+
+void ReadTables(TextIo& io, RunState& state) {
+  RunCounters& counters = state.counters;
+  counters = RunCounters{};
+  for (std::int32_t table_index = 1; table_index <= kTableCount; ++table_index) {
+    if (table_index > 1 && !OpenNextTable(io, state, table_index)) break;
+    loadtable(table_index, io, state.store, counters);
+    const std::int32_t count = counters.ntab[table_index - 1];
+    WriteCountLine(io, table_index, Letter(table_index), count);
+    ShowTableCount(io, table_index, Letter(table_index), count, counters.ntotal);
+  }
+}
+
+void RunSteps(TextIo& io, RunState& state) {
+  ShowBanner(io);
+  StartWithTableA(io, state);
+  ReadTables(io, state);
+  WriteTotalLine(io, state.counters.ntotal);
+  ShowGrandTotal(io, state.counters.ntotal);
+  WriteNotes(io);
+  WriteDistinctCount(state.store, state.counters, io);
+  WriteMergedTable(state.store, state.counters, io);
+  ShowClosingPrompt(io);
+  io.WaitForReturn();
+}
+
+}  // namespace
+
+int RunTallyWeave(Platform& platform) {
+  TextIo io(platform);
+  const auto state = std::make_unique<RunState>();
+  int status = kExitNormal;
+  try {
+    RunSteps(io, *state);
+  } catch (const RunEnd& end) {
+    status = end.status;
+  }
+  return io.Finish(status);
+}
+
+}  // namespace tw

@@ -1,0 +1,23 @@
+// Fixed-size, blank-padded byte buffers that every line of input lands in.
+//
+// Positions inside a buffer are counted from 1 in the comments of the code
+// that reads them, as users count columns; the arrays themselves are indexed
+// from 0. Bytes are opaque: nothing here decodes Shift_JIS or any other
+// encoding.
+#ifndef TALLYWEAVE_TEXTIO_BUFFERS_H_
+#define TALLYWEAVE_TEXTIO_BUFFERS_H_
+
+#include <array>
+#include <cstddef>
+
+namespace tw {
+
+inline constexpr std::size_t kLineLength = 80;       // one line of an input table
+inline constexpr std::size_t kFileNameLength = 128;  // one answer to a file-name prompt
+
+using LineBuffer = std::array<char, kLineLength>;
+using FileNameBuffer = std::array<char, kFileNameLength>;
+
+}  // namespace tw
+
+#endif  // TALLYWEAVE_TEXTIO_BUFFERS_H_

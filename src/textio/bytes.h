@@ -1,0 +1,38 @@
+// Small helpers over byte strings. Only the byte 0x20 counts as a blank.
+#ifndef TALLYWEAVE_TEXTIO_BYTES_H_
+#define TALLYWEAVE_TEXTIO_BYTES_H_
+
+#include <cstddef>
+#include <string_view>
+
+namespace tw {
+
+// 1-based position of the first occurrence of `pattern` in `text`; 0 when it
+// does not occur.
+constexpr std::size_t FirstOccurrence(std::string_view text, std::string_view pattern) {
+  const std::size_t at = text.find(pattern);
+  return at == std::string_view::npos ? 0 : at + 1;
+}
+
+// Equality with the shorter string taken as filled up with blanks.
+constexpr bool BlankFilledEqual(std::string_view a, std::string_view b) {
+  const std::string_view shorter = a.size() < b.size() ? a : b;
+  const std::string_view longer = a.size() < b.size() ? b : a;
+  if (longer.substr(0, shorter.size()) != shorter) return false;
+  return longer.find_first_not_of(' ', shorter.size()) == std::string_view::npos;
+}
+
+// The bytes without their trailing blanks; leading blanks stay.
+constexpr std::string_view TrimTrailingBlanks(std::string_view bytes) {
+  const std::size_t last = bytes.find_last_not_of(' ');
+  return last == std::string_view::npos ? std::string_view() : bytes.substr(0, last + 1);
+}
+
+template <class Buffer>
+constexpr std::string_view View(const Buffer& buffer) {
+  return std::string_view(buffer.data(), buffer.size());
+}
+
+}  // namespace tw
+
+#endif  // TALLYWEAVE_TEXTIO_BYTES_H_

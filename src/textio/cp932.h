@@ -1,0 +1,160 @@
+// Compile-time conversion of the program's own texts from UTF-8 to CP932.
+//
+// The texts are written in the source as UTF-8 literals (u8"...") so that
+// they stay readable, and leave the program as CP932 (Windows code page 932,
+// Shift_JIS with the Microsoft extensions) bytes. The conversion is done by
+// the compiler from the table in cp932_table.h; the compiler's execution
+// character set plays no part.
+//
+//   constexpr tw::Cp932Text kTotal(u8"　　受験者総数：");
+//   out.Write(kTotal.view());  // 81 40 81 40 8E F3 8C B1 8E D2 91 8D 90 94 81 46
+//
+// A text that is not well-formed UTF-8, or that holds a character CP932
+// cannot encode, does not compile: constant evaluation stops at a call to
+// Utf8IsMalformed() or CharacterNotInCodePage932(), and the compiler names
+// that function and the offending text in its error. Called at run time,
+// Utf8ToCp932() aborts on the same faults instead.
+//
+// ASCII maps to itself (0x5C stays 0x5C). Where CP932 has several codes for a
+// character, the one Windows writes is used (e.g. U+2170 -> FA 40). The
+// JIS-style forms U+00A2, U+00A3, U+00AC, U+2016, U+2212 and U+301C are
+// accepted for the CP932 characters ¢ £ ¬ ∥ － ～. U+00A5 (yen) and U+203E
+// (overline) are rejected rather than turned into 0x5C and 0x7E.
+#ifndef TALLYWEAVE_TEXTIO_CP932_H_
+#define TALLYWEAVE_TEXTIO_CP932_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <iterator>
+#include <string_view>
+
+#include "textio/cp932_table.h"
+
+namespace tw {
+
+namespace cp932_internal {
+
+enum class Fault { kNone, kMalformedUtf8, kNotInCodePage932 };
+
+struct Conversion {
+  std::size_t size;  // bytes written before the fault, or all of them
+  Fault fault;
+};
+
+// Returns the CP932 code of `code_point` (above U+007F), or 0 if none.
+constexpr std::uint32_t LookUp(char32_t code_point) {
+  if (code_point > 0xFFFF) return 0;  // the table is all in the BMP
+  const std::uint32_t key = static_cast<std::uint32_t>(code_point) << 16;
+  std::size_t low = 0;
+  std::size_t high = std::size(kUnicodeToCp932);
+  while (low < high) {  // first entry >= key
+    const std::size_t mid = low + (high - low) / 2;
+    if (kUnicodeToCp932[mid] < key) {
+      low = mid + 1;
+    } else {
+      high = mid;
+    }
+  }
+  if (low == std::size(kUnicodeToCp932) || (kUnicodeToCp932[low] >> 16) != code_point) return 0;
+  return kUnicodeToCp932[low] & 0xFFFF;
+}
+
+// Converts `utf8` into `out` and reports the first fault, if any. Accepts
+// exactly the well-formed UTF-8 of the Unicode standard: no overlong forms,
+// no surrogates, nothing above U+10FFFF, no truncated sequences.
+constexpr Conversion Convert(std::u8string_view utf8, char* out) {
+  std::size_t written = 0;
+  std::size_t i = 0;
+  while (i < utf8.size()) {
+    const char8_t lead = utf8[i];
+    if (lead < 0x80) {
+      out[written++] = static_cast<char>(lead);
+      ++i;
+      continue;
+    }
+    std::size_t length;
+    char32_t code_point;
+    char32_t minimum;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+      length = 2;
+      code_point = lead & 0x1F;
+      minimum = 0x80;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+      length = 3;
+      code_point = lead & 0x0F;
+      minimum = 0x800;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+      length = 4;
+      code_point = lead & 0x07;
+      minimum = 0x10000;
+    } else {
+      return {written, Fault::kMalformedUtf8};
+    }
+    if (utf8.size() - i < length) return {written, Fault::kMalformedUtf8};
+    for (std::size_t k = 1; k < length; ++k) {
+      const char8_t trail = utf8[i + k];
+      if ((trail & 0xC0) != 0x80) return {written, Fault::kMalformedUtf8};
+      code_point = (code_point << 6) | (trail & 0x3F);
+    }
+    if (code_point < minimum || code_point > 0x10FFFF ||
+        (code_point >= 0xD800 && code_point <= 0xDFFF)) {
+      return {written, Fault::kMalformedUtf8};
+    }
+    i += length;
+
+    const std::uint32_t code = LookUp(code_point);
+    if (code == 0) return {written, Fault::kNotInCodePage932};
+    if (code > 0xFF) out[written++] = static_cast<char>(code >> 8);
+    out[written++] = static_cast<char>(code & 0xFF);
+  }
+  return {written, Fault::kNone};
+}
+
+// Not constexpr on purpose: reaching one during constant evaluation makes the
+// compiler reject the text and name the fault.
+[[noreturn]] inline void Utf8IsMalformed() {
+  std::fputs("tw::Utf8ToCp932: text is not well-formed UTF-8\n", stderr);
+  std::abort();
+}
+[[noreturn]] inline void CharacterNotInCodePage932() {
+  std::fputs("tw::Utf8ToCp932: character not in code page 932\n", stderr);
+  std::abort();
+}
+
+}  // namespace cp932_internal
+
+// Writes the CP932 form of `utf8` to `out` and returns the number of bytes
+// written. `out` must have room for utf8.size() bytes; CP932 never needs more
+// bytes than UTF-8 does for the same text.
+constexpr std::size_t Utf8ToCp932(std::u8string_view utf8, char* out) {
+  const cp932_internal::Conversion result = cp932_internal::Convert(utf8, out);
+  if (result.fault == cp932_internal::Fault::kMalformedUtf8) {
+    cp932_internal::Utf8IsMalformed();
+  }
+  if (result.fault == cp932_internal::Fault::kNotInCodePage932) {
+    cp932_internal::CharacterNotInCodePage932();
+  }
+  return result.size;
+}
+
+// A text converted to CP932 while compiling. The terminating NUL of the
+// literal is not part of the text; the unused tail of `bytes` is all NULs.
+// A structural type, so a Cp932Text can be a template argument.
+template <std::size_t N>
+struct Cp932Text {
+  // Implicit, so that a u8"..." literal can stand where a Cp932Text template
+  // argument is expected.
+  consteval Cp932Text(const char8_t (&utf8)[N])
+      : size(Utf8ToCp932(std::u8string_view(utf8, utf8[N - 1] == u8'\0' ? N - 1 : N), bytes)) {}
+
+  constexpr std::string_view view() const { return std::string_view(bytes, size); }
+
+  char bytes[N] = {};
+  std::size_t size = 0;
+};
+
+}  // namespace tw
+
+#endif  // TALLYWEAVE_TEXTIO_CP932_H_

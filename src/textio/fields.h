@@ -1,0 +1,30 @@
+// Renderers for the data fields of the layout notation.
+//
+// Numbers are right-aligned in fixed widths with a minus sign and never a
+// plus sign; a number too wide for its field becomes a row of asterisks of
+// the field's width. Reals are rounded from their exact stored value, ties
+// to even, so the same float always gives the same bytes on every platform.
+#ifndef TALLYWEAVE_TEXTIO_FIELDS_H_
+#define TALLYWEAVE_TEXTIO_FIELDS_H_
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+#include "textio/layout.h"
+
+namespace tw {
+
+using FieldBuffer = std::array<char, layout::kMaxFieldWidth>;
+
+// Iw: decimal digits, '-' in front when negative, right-aligned in `width`
+// columns (1 to kMaxFieldWidth).
+std::string_view RenderInteger(std::int32_t value, int width, FieldBuffer& out);
+
+// Fw.d: fixed point with `decimals` digits after the full stop; "NaN",
+// "Inf" and "-Inf" right-aligned for values that are not finite.
+std::string_view RenderReal(float value, int width, int decimals, FieldBuffer& out);
+
+}  // namespace tw
+
+#endif  // TALLYWEAVE_TEXTIO_FIELDS_H_

@@ -1,0 +1,163 @@
+// Opening, reading, writing and closing the two file units.
+#include <string>
+
+#include "textio/bytes.h"
+#include "textio/text_io.h"
+
+namespace tw {
+namespace {
+
+// Opens for reading and writing; where that is refused for lack of
+// permission or on a read-only medium, for reading only; where that is
+// refused for lack of permission, for writing only. The error reported is
+// that of the last attempt.
+OpenResult OpenWithFallbacks(Platform& platform, std::string_view name, bool create,
+                             Access& granted) {
+  granted = Access::kReadWrite;
+  OpenResult result = platform.OpenFile(name, Access::kReadWrite, create);
+  const ErrorKind first = result.error.kind;
+  if (first != ErrorKind::kPermission && first != ErrorKind::kReadOnlyMedium) return result;
+
+  granted = Access::kRead;
+  result = platform.OpenFile(name, Access::kRead, false);
+  const ErrorKind second = result.error.kind;
+  // A missing file that may be created is tried write-only too: a
+  // directory that can be written but not read still takes a new report.
+  const bool try_write_only =
+      second == ErrorKind::kPermission || (create && second == ErrorKind::kNotFound);
+  if (!try_write_only) return result;
+
+  granted = Access::kWrite;
+  return platform.OpenFile(name, Access::kWrite, create);
+}
+
+std::string RefusalText(Platform& platform, SysError error, std::string_view name) {
+  const std::string quoted = "'" + std::string(name) + "'";
+  switch (error.kind) {
+    case ErrorKind::kNotFound:
+      return "File " + quoted + " does not exist";
+    case ErrorKind::kPermission:
+      return "Permission denied trying to open file " + quoted;
+    case ErrorKind::kIsDirectory:
+      return quoted + " is a directory";
+    default:
+      return platform.ErrorText(error);
+  }
+}
+
+}  // namespace
+
+bool TextIo::IsOpenOnOtherUnit(const FileUnit& other, std::string_view name) {
+  if (!other.connected()) return false;
+  const FileId named = platform_.IdentifyPath(name);
+  return named.valid && named == platform_.IdentifyFile(other.handle);
+}
+
+void TextIo::Open(Unit unit, FileUnit& file, std::string_view answer, bool create,
+                  SourcePlace place) {
+  const std::string_view name = TrimTrailingBlanks(answer);
+  file = FileUnit{};  // a fresh, nameless connection while the open runs
+  const FileUnit& other = unit == Unit::kTable ? report_ : table_;
+  if (IsOpenOnOtherUnit(other, name)) Fail(unit, "File already opened in another unit", place);
+
+  Access granted = Access::kReadWrite;
+  const OpenResult opened = OpenWithFallbacks(platform_, name, create, granted);
+  if (!opened.error.ok()) Fail(unit, RefusalText(platform_, opened.error, name), place);
+
+  file.handle = opened.handle;
+  file.access = granted;
+  file.name_length = name.copy(file.name.data(), file.name.size());
+  if (unit == Unit::kReport) {
+    report_needs_cut_ = opened.size > 0;
+    report_written_ = false;
+    report_sink_.Reset();
+  } else {
+    table_in_.Reset();
+  }
+}
+
+void TextIo::OpenTable(std::string_view name, SourcePlace place) {
+  Open(Unit::kTable, table_, name, /*create=*/false, place);
+}
+
+void TextIo::CreateReport(std::string_view name, SourcePlace place) {
+  Open(Unit::kReport, report_, name, /*create=*/true, place);
+}
+
+void TextIo::CloseTable() {
+  if (!table_.connected()) return;
+  platform_.CloseFile(table_.handle);
+  table_ = FileUnit{};
+  table_in_.Reset();
+}
+
+IoResult TextIo::FileSource::Fill(std::span<char> buffer) {
+  return platform_.ReadFile(unit_.handle, buffer);
+}
+
+bool TextIo::ReadTableLine(LineBuffer& line, SourcePlace place) {
+  const LineRead read = table_in_.ReadLine(table_source_, line);
+  // An error is never taken for the end of the table: that would drop the
+  // rest of it without a word.
+  if (!read.error.ok()) FailOnError(Unit::kTable, read.error, place);
+  return read.outcome == ReadOutcome::kLine;
+}
+
+void TextIo::ReportSink::Put(std::string_view bytes) {
+  while (!bytes.empty()) {
+    if (size_ == block_.size()) {
+      const SysError error = Flush();
+      if (!error.ok()) io_.FailOnError(Unit::kReport, error, place);
+    }
+    const std::size_t room = block_.size() - size_;
+    const std::size_t chunk = bytes.size() < room ? bytes.size() : room;
+    bytes.copy(block_.data() + size_, chunk);
+    size_ += chunk;
+    bytes.remove_prefix(chunk);
+  }
+}
+
+SysError TextIo::ReportSink::Flush() {
+  if (broken_ || size_ == 0) {
+    size_ = 0;
+    return {};
+  }
+  const IoResult result =
+      io_.platform_.WriteFile(io_.report_.handle, std::string_view(block_.data(), size_));
+  written_ += size_;
+  size_ = 0;
+  if (!result.error.ok()) broken_ = true;
+  return result.error;
+}
+
+void TextIo::WriteReportStatement(std::string_view layout, std::span<const Value> values,
+                                  SourcePlace place) {
+  if (!report_.connected()) return;
+  if (report_.access == Access::kRead) {
+    Fail(Unit::kReport, "Cannot write to file opened for READ", place);
+  }
+  report_sink_.place = place;
+  RunStatement(layout, values, report_sink_);
+  if (report_written_) return;
+  report_written_ = true;
+  if (!report_needs_cut_) return;
+  // The file had content: it ends right after this run's first lines, so
+  // nothing of an earlier report survives.
+  const SysError flushed = report_sink_.Flush();
+  if (!flushed.ok()) FailOnError(Unit::kReport, flushed, place);
+  const SysError cut = platform_.TruncateFile(report_.handle, report_sink_.written());
+  if (!cut.ok()) FailOnError(Unit::kReport, cut, place);
+}
+
+void TextIo::CloseReport(int& status) {
+  if (!report_.connected()) return;
+  const SysError flushed = report_sink_.Flush();
+  if (!flushed.ok() && !failure_reported_) {
+    WriteFailureReport(Unit::kReport, platform_.ErrorText(flushed), SourcePlace::Here());
+    status = kExitFailure;
+  }
+  platform_.CloseFile(report_.handle);
+  report_ = FileUnit{};
+}
+
+}  // namespace tw

@@ -1,0 +1,343 @@
+// The layout notation in which every output statement describes its lines.
+//
+// A layout is a fixed text in parentheses listing items separated by commas:
+//
+//   'text'   the bytes between the apostrophes ('' stands for one apostrophe)
+//   nHtext   the n bytes after the H, copied literally (commas included)
+//   nX       n columns to the right (pending blanks, see output.h)
+//   /        end of the current line
+//   $        the statement leaves its last line open (a prompt)
+//   Iw       integer field of w columns          rIw  r such fields
+//   Fw.d     real field, d decimals              rFw.d
+//   A, Aw    byte string as long as it is, or in w columns
+//   r(...)   the items in parentheses, r times
+//
+// Blanks between items are ignored and letters may be in either case.
+//
+// Layouts are written in the source as UTF-8 (u8"...") so that Japanese texts
+// stay readable; a Layout converts them to code page 932 when the program is
+// built and checks, also when the program is built, that the layout is well
+// formed and that the values given to the statement match its data items in
+// number and type (Iw: std::int32_t, Fw.d: float, A/Aw: std::string_view).
+// A bad layout or a wrong value does not compile.
+#ifndef TALLYWEAVE_TEXTIO_LAYOUT_H_
+#define TALLYWEAVE_TEXTIO_LAYOUT_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+#include <type_traits>
+
+#include "textio/cp932.h"
+
+namespace tw {
+
+// Where an output or input statement stands in the program's source; failure
+// reports name it.
+struct SourcePlace {
+  int line = 0;
+  const char* file = "";
+
+  static constexpr SourcePlace Here(int line = __builtin_LINE(),
+                                    const char* file = __builtin_FILE()) {
+    return {line, file};
+  }
+};
+
+namespace layout {
+
+enum class ValueKind { kInteger, kReal, kBytes };
+
+// Widths beyond these are of no use to the program and would only invite
+// overflow in the field renderers.
+inline constexpr int kMaxFieldWidth = 15;
+inline constexpr int kMaxByteFieldWidth = 255;
+inline constexpr int kMaxDecimals = 9;
+
+// These are deliberately not constexpr: reaching one while a layout is checked
+// at build time stops the build, and the function's name tells why. At run
+// time they are unreachable, since every layout was checked when built.
+[[noreturn]] inline void LayoutFault() { std::abort(); }
+[[noreturn]] inline void LayoutMustBeInParentheses() { LayoutFault(); }
+[[noreturn]] inline void UnbalancedParenthesesInLayout() { LayoutFault(); }
+[[noreturn]] inline void UnterminatedTextInLayout() { LayoutFault(); }
+[[noreturn]] inline void HollerithTextRunsPastLayout() { LayoutFault(); }
+[[noreturn]] inline void UnknownItemInLayout() { LayoutFault(); }
+[[noreturn]] inline void FieldWidthOutOfRange() { LayoutFault(); }
+[[noreturn]] inline void RepeatCountOutOfRange() { LayoutFault(); }
+[[noreturn]] inline void MoreValuesThanDataItems() { LayoutFault(); }
+[[noreturn]] inline void FewerValuesThanDataItems() { LayoutFault(); }
+[[noreturn]] inline void ValueTypeDoesNotMatchDataItem() { LayoutFault(); }
+
+constexpr char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
+constexpr bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Walks a layout and tells a visitor what each item asks for. The visitor
+// provides:
+//   Literal(std::string_view bytes)   bytes of a text item
+//   Skip(int n)                       nX
+//   EndLine()                         /
+//   KeepOpen()                        $
+//   Integer(int w), Real(int w, int d), Bytes(int w)  (w = -1 for plain A)
+// The same walk checks layouts at build time and carries them out at run
+// time, so the two can never disagree.
+template <class Visitor>
+class Walker {
+ public:
+  constexpr Walker(std::string_view text, Visitor& visitor) : text_(text), visitor_(visitor) {}
+
+  constexpr void Run() {
+    SkipBlanks();
+    if (AtEnd() || text_[pos_] != '(') LayoutMustBeInParentheses();
+    ++pos_;
+    WalkGroup();
+    SkipBlanks();
+    if (!AtEnd()) UnbalancedParenthesesInLayout();
+  }
+
+ private:
+  constexpr bool AtEnd() const { return pos_ >= text_.size(); }
+
+  constexpr void SkipBlanks() {
+    while (!AtEnd() && text_[pos_] == ' ') ++pos_;
+  }
+
+  constexpr int Number() {
+    int value = 0;
+    SkipBlanks();
+    while (!AtEnd() && IsDigit(text_[pos_])) {
+      value = value * 10 + (text_[pos_] - '0');
+      if (value > 100000) FieldWidthOutOfRange();
+      ++pos_;
+      SkipBlanks();
+    }
+    return value;
+  }
+
+  constexpr bool NextIsDigit() {
+    SkipBlanks();
+    return !AtEnd() && IsDigit(text_[pos_]);
+  }
+
+  // Walks items up to and including the ')' that closes the group opened
+  // just before `pos_`.
+  constexpr void WalkGroup() {
+    for (;;) {
+      SkipBlanks();
+      if (AtEnd()) UnbalancedParenthesesInLayout();
+      const char c = text_[pos_];
+      if (c == ')') {
+        ++pos_;
+        return;
+      }
+      if (c == ',') {
+        ++pos_;
+        continue;
+      }
+      WalkItem();
+    }
+  }
+
+  constexpr void WalkItem() {
+    const char c = text_[pos_];
+    if (c == '/') {
+      ++pos_;
+      visitor_.EndLine();
+      return;
+    }
+    if (c == '$') {
+      ++pos_;
+      visitor_.KeepOpen();
+      return;
+    }
+    if (c == '\'') {
+      ++pos_;
+      WalkQuotedText();
+      return;
+    }
+    const bool counted = IsDigit(c);
+    const int count = counted ? Number() : 1;
+    if (AtEnd()) UnknownItemInLayout();
+    if (counted && count < 1) RepeatCountOutOfRange();
+    const char item = Upper(text_[pos_]);
+    ++pos_;
+    switch (item) {
+      case 'H':
+        if (!counted) UnknownItemInLayout();
+        WalkHollerith(count);
+        return;
+      case 'X':
+        if (!counted) UnknownItemInLayout();
+        visitor_.Skip(count);
+        return;
+      case '(':
+        WalkRepeatedGroup(count);
+        return;
+      case 'I':
+        RepeatField(count, [this](int w) { visitor_.Integer(w); });
+        return;
+      case 'F':
+        WalkRealFields(count);
+        return;
+      case 'A':
+        WalkByteFields(count);
+        return;
+      default:
+        UnknownItemInLayout();
+    }
+  }
+
+  constexpr void WalkQuotedText() {
+    std::size_t start = pos_;
+    for (;;) {
+      if (AtEnd()) UnterminatedTextInLayout();
+      if (text_[pos_] != '\'') {
+        ++pos_;
+        continue;
+      }
+      if (pos_ + 1 < text_.size() && text_[pos_ + 1] == '\'') {
+        // A doubled apostrophe stands for one: emit up to and including
+        // the first, skip the second.
+        visitor_.Literal(text_.substr(start, pos_ + 1 - start));
+        pos_ += 2;
+        start = pos_;
+        continue;
+      }
+      if (pos_ > start) visitor_.Literal(text_.substr(start, pos_ - start));
+      ++pos_;
+      return;
+    }
+  }
+
+  constexpr void WalkHollerith(int length) {
+    if (pos_ + static_cast<std::size_t>(length) > text_.size()) HollerithTextRunsPastLayout();
+    visitor_.Literal(text_.substr(pos_, static_cast<std::size_t>(length)));
+    pos_ += static_cast<std::size_t>(length);
+  }
+
+  constexpr void WalkRepeatedGroup(int count) {
+    const std::size_t start = pos_;
+    for (int i = 0; i < count; ++i) {
+      pos_ = start;
+      WalkGroup();
+    }
+  }
+
+  template <class Emit>
+  constexpr void RepeatField(int count, Emit emit) {
+    const int width = FieldWidth(kMaxFieldWidth);
+    for (int i = 0; i < count; ++i) emit(width);
+  }
+
+  constexpr int FieldWidth(int max_width) {
+    if (!NextIsDigit()) FieldWidthOutOfRange();
+    const int width = Number();
+    if (width < 1 || width > max_width) FieldWidthOutOfRange();
+    return width;
+  }
+
+  constexpr void WalkRealFields(int count) {
+    const int width = FieldWidth(kMaxFieldWidth);
+    SkipBlanks();
+    if (AtEnd() || text_[pos_] != '.') UnknownItemInLayout();
+    ++pos_;
+    if (!NextIsDigit()) FieldWidthOutOfRange();
+    const int decimals = Number();
+    if (decimals > kMaxDecimals || decimals >= width) FieldWidthOutOfRange();
+    for (int i = 0; i < count; ++i) visitor_.Real(width, decimals);
+  }
+
+  constexpr void WalkByteFields(int count) {
+    int width = -1;
+    if (NextIsDigit()) width = FieldWidth(kMaxByteFieldWidth);
+    for (int i = 0; i < count; ++i) visitor_.Bytes(width);
+  }
+
+  std::string_view text_;
+  std::size_t pos_ = 0;
+  Visitor& visitor_;
+};
+
+template <class Visitor>
+constexpr void Walk(std::string_view text, Visitor& visitor) {
+  Walker<Visitor>(text, visitor).Run();
+}
+
+template <class T>
+struct KindOf;  // only the three value types below may fill a field
+template <>
+struct KindOf<std::int32_t> {
+  static constexpr ValueKind value = ValueKind::kInteger;
+};
+template <>
+struct KindOf<float> {
+  static constexpr ValueKind value = ValueKind::kReal;
+};
+template <>
+struct KindOf<std::string_view> {
+  static constexpr ValueKind value = ValueKind::kBytes;
+};
+
+// Build-time check that the statement's values fill the data items exactly.
+template <std::size_t N>
+class ValueChecker {
+ public:
+  constexpr explicit ValueChecker(const ValueKind (&kinds)[N + 1]) {
+    for (std::size_t i = 0; i < N; ++i) kinds_[i] = kinds[i];
+  }
+  constexpr void Literal(std::string_view) {}
+  constexpr void Skip(int) {}
+  constexpr void EndLine() {}
+  constexpr void KeepOpen() {}
+  constexpr void Integer(int) { Take(ValueKind::kInteger); }
+  constexpr void Real(int, int) { Take(ValueKind::kReal); }
+  constexpr void Bytes(int) { Take(ValueKind::kBytes); }
+  constexpr void Finish() const {
+    if (used_ != N) FewerValuesThanDataItems();
+  }
+
+ private:
+  constexpr void Take(ValueKind kind) {
+    if (used_ >= N) MoreValuesThanDataItems();
+    if (kinds_[used_] != kind) ValueTypeDoesNotMatchDataItem();
+    ++used_;
+  }
+
+  ValueKind kinds_[N + 1] = {};
+  std::size_t used_ = 0;
+};
+
+// The longest layout, in code page 932 bytes, that a statement may have.
+inline constexpr std::size_t kMaxLayoutBytes = 320;
+
+}  // namespace layout
+
+// A layout checked against the value types Args when the program is built.
+// Constructed implicitly from a u8"..." literal at the statement.
+template <class... Args>
+class Layout {
+ public:
+  template <std::size_t N>
+  consteval Layout(const char8_t (&utf8)[N], SourcePlace place = SourcePlace::Here())
+      : place_(place) {
+    static_assert(N <= layout::kMaxLayoutBytes, "layout too long");
+    size_ = Utf8ToCp932(std::u8string_view(utf8, N - 1), bytes_);
+    constexpr layout::ValueKind kinds[] = {layout::KindOf<Args>::value..., layout::ValueKind{}};
+    layout::ValueChecker<sizeof...(Args)> checker(kinds);
+    layout::Walk(text(), checker);
+    checker.Finish();
+  }
+
+  constexpr std::string_view text() const { return std::string_view(bytes_, size_); }
+  constexpr SourcePlace place() const { return place_; }
+
+ private:
+  char bytes_[layout::kMaxLayoutBytes] = {};
+  std::size_t size_ = 0;
+  SourcePlace place_;
+};
+
+}  // namespace tw
+
+#endif  // TALLYWEAVE_TEXTIO_LAYOUT_H_

@@ -1,0 +1,104 @@
+#include "textio/line_input.h"
+
+namespace tw {
+namespace {
+
+constexpr char kLineFeed = '\n';
+constexpr char kReturn = '\r';
+
+}  // namespace
+
+LineReader::Next LineReader::Peek(ByteSource& source, char& byte) {
+  if (start_ == end_) {
+    const IoResult filled = source.Fill(storage_);
+    start_ = 0;
+    end_ = filled.error.ok() ? filled.bytes : 0;
+    if (!filled.error.ok()) {
+      last_error_ = filled.error;
+      return Next::kError;
+    }
+    if (end_ == 0) return Next::kEnd;
+  }
+  byte = storage_[start_];
+  return Next::kByte;
+}
+
+void LineReader::TakeLineFeedAfterReturn(ByteSource& source, LineRead& result) {
+  char byte = 0;
+  const Next next = Peek(source, byte);
+  if (next == Next::kByte && byte == kLineFeed) Consume();
+  if (next == Next::kError) result.error = last_error_;
+}
+
+LineRead LineReader::SkipRestOfLine(ByteSource& source) {
+  LineRead result;
+  for (;;) {
+    char byte = 0;
+    const Next next = Peek(source, byte);
+    if (next == Next::kEnd) return result;
+    if (next == Next::kError) {
+      result.outcome = ReadOutcome::kReadFailure;
+      result.error = last_error_;
+      return result;
+    }
+    Consume();
+    if (byte == kLineFeed) return result;
+    if (byte == kReturn) {
+      TakeLineFeedAfterReturn(source, result);
+      return result;
+    }
+  }
+}
+
+LineRead LineReader::ReadLine(ByteSource& source, std::span<char> buffer) {
+  LineRead result;
+  std::size_t stored = 0;
+  for (;;) {
+    if (stored == buffer.size()) {
+      for (std::size_t i = stored; i < buffer.size(); ++i) buffer[i] = ' ';
+      return SkipRestOfLine(source);
+    }
+    char byte = 0;
+    const Next next = Peek(source, byte);
+    if (next != Next::kByte) {
+      if (next == Next::kError) result.error = last_error_;
+      // The input ended: what was stored is the last line; with nothing
+      // stored there is no line, and the buffer keeps what it held.
+      if (stored == 0) {
+        result.outcome = ReadOutcome::kEndOfFile;
+        return result;
+      }
+      break;
+    }
+    Consume();
+    if (byte == kLineFeed) break;
+    if (byte == kReturn) {
+      TakeLineFeedAfterReturn(source, result);
+      break;
+    }
+    buffer[stored++] = byte;
+  }
+  for (std::size_t i = stored; i < buffer.size(); ++i) buffer[i] = ' ';
+  return result;
+}
+
+LineRead LineReader::WaitForReturn(ByteSource& source) {
+  LineRead result;
+  for (;;) {
+    char byte = 0;
+    const Next next = Peek(source, byte);
+    if (next == Next::kEnd) {
+      result.outcome = ReadOutcome::kEndOfFile;
+      return result;
+    }
+    if (next == Next::kError) {
+      result.outcome = ReadOutcome::kReadFailure;
+      result.error = last_error_;
+      return result;
+    }
+    Consume();
+    if (byte == kLineFeed) return result;
+  }
+}
+
+}  // namespace tw

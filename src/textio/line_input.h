@@ -1,0 +1,76 @@
+// Reading lines into fixed, blank-padded buffers.
+//
+// A line ends at LF, at CR LF, or at a lone CR. Its bytes go to the front of
+// the buffer and the rest of the buffer is filled with blanks; no other byte
+// has a meaning (tabs, NULs and Ctrl-Z are stored like letters). A line
+// longer than the buffer is cut, and the rest of it, up to its own line end,
+// is skipped. The input ending before the first byte of a line is the end
+// of file; a last line without a line end is an ordinary line.
+//
+// LineReader only reads; what an outcome means for the run (end of a table,
+// a failure report) is decided by its caller.
+#ifndef TALLYWEAVE_TEXTIO_LINE_INPUT_H_
+#define TALLYWEAVE_TEXTIO_LINE_INPUT_H_
+
+#include <cstddef>
+#include <span>
+
+#include "textio/platform.h"
+
+namespace tw {
+
+// Where the bytes come from: a file or the console.
+class ByteSource {
+ public:
+  virtual ~ByteSource() = default;
+  virtual IoResult Fill(std::span<char> buffer) = 0;
+};
+
+enum class ReadOutcome {
+  kLine,         // a line is in the buffer
+  kEndOfFile,    // the input ended before the first byte of a line
+  kReadFailure,  // the platform reported an error while a long line was skipped
+};
+
+struct LineRead {
+  ReadOutcome outcome = ReadOutcome::kLine;
+  // Set whenever the platform reported an error, also when the outcome is a
+  // line or the end of file (an error while filling the buffer ends the
+  // input at that point).
+  SysError error;
+};
+
+class LineReader {
+ public:
+  // `storage` is the read-ahead buffer; its size is the largest request
+  // made to the source.
+  explicit LineReader(std::span<char> storage) : storage_(storage) {}
+
+  // Forgets any bytes read ahead, for a new source.
+  void Reset() { start_ = end_ = 0; }
+
+  LineRead ReadLine(ByteSource& source, std::span<char> buffer);
+
+  // Consumes bytes up to and including the next LF. The input ending before
+  // that LF is the end of file, even when some bytes came first.
+  LineRead WaitForReturn(ByteSource& source);
+
+ private:
+  enum class Next { kByte, kEnd, kError };
+
+  Next Peek(ByteSource& source, char& byte);
+  void Consume() { ++start_; }
+  // Skips the rest of a cut line: up to its LF, CR or CR LF.
+  LineRead SkipRestOfLine(ByteSource& source);
+  // After a CR: takes a following LF with it.
+  void TakeLineFeedAfterReturn(ByteSource& source, LineRead& result);
+
+  std::span<char> storage_;
+  std::size_t start_ = 0;
+  std::size_t end_ = 0;
+  SysError last_error_;
+};
+
+}  // namespace tw
+
+#endif  // TALLYWEAVE_TEXTIO_LINE_INPUT_H_

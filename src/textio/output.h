@@ -1,0 +1,45 @@
+// Output statements: a layout and its values turned into the bytes of lines.
+//
+// Every line ends with CR LF, written here and translated by nothing on the
+// way. nX items become pending blanks, written only when a text or a field
+// follows on the same line, so no line ever ends in blanks that came from an
+// X item. A statement ends its last line unless its layout holds '$'; then
+// the line stays open and the next statement on the unit continues it (a
+// prompt, with the answer typed right behind it).
+#ifndef TALLYWEAVE_TEXTIO_OUTPUT_H_
+#define TALLYWEAVE_TEXTIO_OUTPUT_H_
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "textio/layout.h"
+
+namespace tw {
+
+// One value of an output statement, tagged with the kind of field it fills.
+struct Value {
+  layout::ValueKind kind;
+  std::int32_t integer = 0;
+  float real = 0.0f;
+  std::string_view bytes;
+
+  Value(std::int32_t v) : kind(layout::ValueKind::kInteger), integer(v) {}  // NOLINT
+  Value(float v) : kind(layout::ValueKind::kReal), real(v) {}               // NOLINT
+  Value(std::string_view v) : kind(layout::ValueKind::kBytes), bytes(v) {}  // NOLINT
+};
+
+// Where a statement's bytes go, in order.
+class ByteSink {
+ public:
+  virtual ~ByteSink() = default;
+  virtual void Put(std::string_view bytes) = 0;
+};
+
+// Carries out one statement whose layout and values were checked when the
+// program was built (Layout<...>); writes its bytes to `sink`.
+void RunStatement(std::string_view layout, std::span<const Value> values, ByteSink& sink);
+
+}  // namespace tw
+
+#endif  // TALLYWEAVE_TEXTIO_OUTPUT_H_

@@ -1,0 +1,104 @@
+// The one seam between the program and the machine it runs on.
+//
+// Everything the program needs from the operating system goes through a
+// Platform: the three console streams, the handful of file operations the
+// text I/O layer performs (open, read, write, cut, identity, close), the
+// texts of the system's error codes and the local date-and-time text. The
+// real implementation lives in one file per operating system; tests use an
+// in-memory fake that can refuse operations and fix the clock.
+//
+// Contract: no method throws. Failures come back as a SysError; methods that
+// write to the console report nothing, because console write failures are
+// never the program's concern.
+#ifndef TALLYWEAVE_TEXTIO_PLATFORM_H_
+#define TALLYWEAVE_TEXTIO_PLATFORM_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace tw {
+
+// What kind of refusal an error code stands for. The text I/O layer chooses
+// its fallbacks and messages by kind; `code` keeps the platform's own number
+// so that ErrorText() can give the platform's own wording.
+enum class ErrorKind {
+  kNone,
+  kNotFound,          // no such file (also the empty name)
+  kPermission,        // access refused
+  kReadOnlyMedium,    // the medium cannot be written
+  kIsDirectory,       // the name is a directory
+  kOther,
+};
+
+struct SysError {
+  ErrorKind kind = ErrorKind::kNone;
+  int code = 0;
+
+  constexpr bool ok() const { return kind == ErrorKind::kNone; }
+};
+
+enum class Access { kReadWrite, kRead, kWrite };
+
+using FileHandle = int;
+inline constexpr FileHandle kNoFile = -1;
+
+// Identity of a file in the file system, independent of how it was named.
+struct FileId {
+  std::uint64_t device = 0;
+  std::uint64_t node = 0;
+  bool valid = false;
+
+  friend constexpr bool operator==(const FileId&, const FileId&) = default;
+};
+
+struct OpenResult {
+  FileHandle handle = kNoFile;
+  SysError error;
+  std::uint64_t size = 0;  // the file's size when it was opened
+};
+
+struct IoResult {
+  std::size_t bytes = 0;  // bytes transferred; 0 from a read means the end
+  SysError error;
+};
+
+class Platform {
+ public:
+  virtual ~Platform() = default;
+
+  // Console. Reads return what is available, at most buffer.size() bytes.
+  virtual IoResult ReadStandardInput(std::span<char> buffer) = 0;
+  virtual void WriteStandardOutput(std::string_view bytes) = 0;
+  virtual void WriteStandardError(std::string_view bytes) = 0;
+
+  // Files, named by raw bytes relative to the current directory. With
+  // `create`, a missing file is created empty; an existing one is opened
+  // unchanged at its start. Files are always untranslated bytes.
+  virtual OpenResult OpenFile(std::string_view name, Access access, bool create) = 0;
+  // Identity of the named file, or an invalid FileId when there is none.
+  virtual FileId IdentifyPath(std::string_view name) = 0;
+  virtual FileId IdentifyFile(FileHandle file) = 0;
+  virtual IoResult ReadFile(FileHandle file, std::span<char> buffer) = 0;
+  // Writes all the bytes or reports why not.
+  virtual IoResult WriteFile(FileHandle file, std::string_view bytes) = 0;
+  // Cuts the file to `size` bytes.
+  virtual SysError TruncateFile(FileHandle file, std::uint64_t size) = 0;
+  virtual void CloseFile(FileHandle file) = 0;
+
+  // The platform's own text for an error code.
+  virtual std::string ErrorText(SysError error) = 0;
+
+  // The current local date and time in the platform's standard
+  // representation for its default locale ("%c").
+  virtual std::string LocalDateText() = 0;
+};
+
+// The machine the program runs on; lives for the whole run.
+Platform& SystemPlatform();
+
+}  // namespace tw
+
+#endif  // TALLYWEAVE_TEXTIO_PLATFORM_H_

@@ -1,0 +1,141 @@
+// The platform seam on POSIX systems.
+#include <errno.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <ctime>
+#include <string>
+
+#include "textio/platform.h"
+
+namespace tw {
+namespace {
+
+SysError ErrorFromCode(int code) {
+  switch (code) {
+    case ENOENT:
+      return {ErrorKind::kNotFound, code};
+    case EACCES:
+    case EPERM:
+      return {ErrorKind::kPermission, code};
+    case EROFS:
+      return {ErrorKind::kReadOnlyMedium, code};
+    case EISDIR:
+      return {ErrorKind::kIsDirectory, code};
+    default:
+      return {ErrorKind::kOther, code};
+  }
+}
+
+SysError LastError() { return ErrorFromCode(errno); }
+
+FileId IdFromStat(const struct stat& info) {
+  return {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino), true};
+}
+
+// Writes every byte, going on after partial writes and interruptions.
+SysError WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return LastError();
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return {};
+}
+
+IoResult ReadSome(int fd, std::span<char> buffer) {
+  for (;;) {
+    const ssize_t got = ::read(fd, buffer.data(), buffer.size());
+    if (got >= 0) return {static_cast<std::size_t>(got), {}};
+    if (errno != EINTR) return {0, LastError()};
+  }
+}
+
+class PosixPlatform final : public Platform {
+ public:
+  PosixPlatform() {
+    // A console reader that goes away must not kill the run before the
+    // report is complete: writes to a closed pipe simply fail.
+    ::signal(SIGPIPE, SIG_IGN);
+  }
+
+  IoResult ReadStandardInput(std::span<char> buffer) override {
+    return ReadSome(STDIN_FILENO, buffer);
+  }
+  void WriteStandardOutput(std::string_view bytes) override { WriteAll(STDOUT_FILENO, bytes); }
+  void WriteStandardError(std::string_view bytes) override { WriteAll(STDERR_FILENO, bytes); }
+
+  OpenResult OpenFile(std::string_view name, Access access, bool create) override {
+    const std::string path(name);
+    int flags = O_CLOEXEC | (create ? O_CREAT : 0);
+    flags |= access == Access::kReadWrite ? O_RDWR : access == Access::kRead ? O_RDONLY : O_WRONLY;
+    const int fd = ::open(path.c_str(), flags, 0666);
+    if (fd < 0) return {kNoFile, LastError(), 0};
+    struct stat info;
+    if (::fstat(fd, &info) != 0) {
+      const SysError error = LastError();
+      ::close(fd);
+      return {kNoFile, error, 0};
+    }
+    if (S_ISDIR(info.st_mode)) {  // a directory opens read-only here, but is no table
+      ::close(fd);
+      return {kNoFile, ErrorFromCode(EISDIR), 0};
+    }
+    return {fd, {}, static_cast<std::uint64_t>(info.st_size)};
+  }
+
+  FileId IdentifyPath(std::string_view name) override {
+    const std::string path(name);
+    struct stat info;
+    if (::stat(path.c_str(), &info) != 0) return {};
+    return IdFromStat(info);
+  }
+
+  FileId IdentifyFile(FileHandle file) override {
+    struct stat info;
+    if (::fstat(file, &info) != 0) return {};
+    return IdFromStat(info);
+  }
+
+  IoResult ReadFile(FileHandle file, std::span<char> buffer) override {
+    return ReadSome(file, buffer);
+  }
+
+  IoResult WriteFile(FileHandle file, std::string_view bytes) override {
+    const SysError error = WriteAll(file, bytes);
+    return {error.ok() ? bytes.size() : 0, error};
+  }
+
+  SysError TruncateFile(FileHandle file, std::uint64_t size) override {
+    if (::ftruncate(file, static_cast<off_t>(size)) != 0) return LastError();
+    return {};
+  }
+
+  void CloseFile(FileHandle file) override { ::close(file); }
+
+  std::string ErrorText(SysError error) override { return std::strerror(error.code); }
+
+  std::string LocalDateText() override {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    ::localtime_r(&now, &local);
+    char text[128];
+    const std::size_t length = std::strftime(text, sizeof text, "%c", &local);
+    return std::string(text, length);
+  }
+};
+
+}  // namespace
+
+Platform& SystemPlatform() {
+  static PosixPlatform platform;
+  return platform;
+}
+
+}  // namespace tw

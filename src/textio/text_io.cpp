@@ -1,0 +1,64 @@
+#include "textio/text_io.h"
+
+namespace tw {
+
+TextIo::TextIo(Platform& platform)
+    : platform_(platform),
+      console_out_(platform),
+      console_source_(platform),
+      console_in_(console_storage_),
+      table_source_(platform, table_),
+      table_in_(table_storage_),
+      report_sink_(*this) {}
+
+void TextIo::ConsoleSink::Put(std::string_view bytes) {
+  while (!bytes.empty()) {
+    if (size_ == pending_.size()) Flush();
+    const std::size_t room = pending_.size() - size_;
+    const std::size_t chunk = bytes.size() < room ? bytes.size() : room;
+    bytes.copy(pending_.data() + size_, chunk);
+    size_ += chunk;
+    bytes.remove_prefix(chunk);
+  }
+}
+
+void TextIo::ConsoleSink::Flush() {
+  if (size_ > 0) platform_.WriteStandardOutput(std::string_view(pending_.data(), size_));
+  size_ = 0;
+}
+
+IoResult TextIo::ConsoleSource::Fill(std::span<char> buffer) {
+  return platform_.ReadStandardInput(buffer);
+}
+
+void TextIo::WriteStatement(Unit unit, std::string_view layout, std::span<const Value> values,
+                            SourcePlace place) {
+  if (unit == Unit::kReport) {
+    WriteReportStatement(layout, values, place);
+    return;
+  }
+  // The console gets every statement at once, so that a prompt is on the
+  // screen before its answer is awaited.
+  RunStatement(layout, values, console_out_);
+  console_out_.Flush();
+}
+
+void TextIo::ReadAnswer(FileNameBuffer& answer, SourcePlace place) {
+  const LineRead read = console_in_.ReadLine(console_source_, answer);
+  if (read.outcome == ReadOutcome::kEndOfFile) Fail(Unit::kConsoleIn, "End of file", place);
+  if (read.outcome == ReadOutcome::kReadFailure) FailOnError(Unit::kConsoleIn, read.error, place);
+}
+
+void TextIo::WaitForReturn(SourcePlace place) {
+  const LineRead read = console_in_.WaitForReturn(console_source_);
+  if (read.outcome == ReadOutcome::kEndOfFile) Fail(Unit::kConsoleIn, "End of file", place);
+  if (read.outcome == ReadOutcome::kReadFailure) FailOnError(Unit::kConsoleIn, read.error, place);
+}
+
+void TextIo::DateText(DateBuffer& date) {
+  const std::string text = platform_.LocalDateText();
+  date.fill(' ');
+  if (text.size() <= date.size()) text.copy(date.data(), text.size());
+}
+
+}  // namespace tw
