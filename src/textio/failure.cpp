@@ -31,11 +31,12 @@ std::string_view TextIo::UnitName(Unit unit) const {
 }
 
 void TextIo::WriteFailureReport(Unit unit, std::string_view reason, SourcePlace place) {
-  std::string report = "At line " + std::to_string(place.line) + " of file " +
-                       std::string(BaseName(place.file)) +
-                       " (unit = " + std::to_string(static_cast<int>(unit)) + ", file = '" +
-                       std::string(UnitName(unit)) + "')\n";
-  report += "Runtime error: " + std::string(reason) + "\n";
+  std::string report;
+  report.append("At line ").append(std::to_string(place.line));
+  report.append(" of file ").append(BaseName(place.file));
+  report.append(" (unit = ").append(std::to_string(static_cast<int>(unit)));
+  report.append(", file = '").append(UnitName(unit)).append("')\n");
+  report.append("Runtime error: ").append(reason).append("\n");
   platform_.WriteStandardError(report);
   failure_reported_ = true;
 }

@@ -32,14 +32,22 @@ OpenResult OpenWithFallbacks(Platform& platform, std::string_view name, bool cre
 }
 
 std::string RefusalText(Platform& platform, SysError error, std::string_view name) {
-  const std::string quoted = "'" + std::string(name) + "'";
+  std::string text;
+  const auto quoted = [&text, name] { text.append("'").append(name).append("'"); };
   switch (error.kind) {
     case ErrorKind::kNotFound:
-      return "File " + quoted + " does not exist";
+      text.append("File ");
+      quoted();
+      text.append(" does not exist");
+      return text;
     case ErrorKind::kPermission:
-      return "Permission denied trying to open file " + quoted;
+      text.append("Permission denied trying to open file ");
+      quoted();
+      return text;
     case ErrorKind::kIsDirectory:
-      return quoted + " is a directory";
+      quoted();
+      text.append(" is a directory");
+      return text;
     default:
       return platform.ErrorText(error);
   }

@@ -1,0 +1,148 @@
+#include "support/fake_platform.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace tw::testing {
+
+SysError PosixError(int code) {
+  switch (code) {
+    case ENOENT:
+      return {ErrorKind::kNotFound, code};
+    case EACCES:
+    case EPERM:
+      return {ErrorKind::kPermission, code};
+    case EROFS:
+      return {ErrorKind::kReadOnlyMedium, code};
+    case EISDIR:
+      return {ErrorKind::kIsDirectory, code};
+    default:
+      return {ErrorKind::kOther, code};
+  }
+}
+
+FakePlatform::FakePlatform() = default;
+
+FakePlatform::File& FakePlatform::AddFile(const std::string& name, std::string bytes) {
+  const std::uint64_t node = next_node_++;
+  names_[name] = node;
+  File& file = nodes_[node];
+  file.bytes = std::move(bytes);
+  file.node = node;
+  return file;
+}
+
+void FakePlatform::AddDirectory(const std::string& name) { AddFile(name).directory = true; }
+
+void FakePlatform::Link(const std::string& existing, const std::string& alias) {
+  names_[alias] = names_.at(existing);
+}
+
+const FakePlatform::File& FakePlatform::file(const std::string& name) const {
+  return nodes_.at(names_.at(name));
+}
+
+FakePlatform::File* FakePlatform::FindNode(std::uint64_t node) {
+  const auto it = nodes_.find(node);
+  return it == nodes_.end() ? nullptr : &it->second;
+}
+
+IoResult FakePlatform::ReadStandardInput(std::span<char> buffer) {
+  ++console_reads_;
+  largest_console_request_ = std::max(largest_console_request_, buffer.size());
+  std::size_t end = console_input_.size();
+  if (console_error_at_ && *console_error_at_ < end) end = *console_error_at_;
+  if (console_position_ >= end) {
+    if (console_error_at_ && console_position_ >= *console_error_at_) return {0, PosixError(EIO)};
+    return {0, {}};
+  }
+  const std::size_t count = std::min(buffer.size(), end - console_position_);
+  console_input_.copy(buffer.data(), count, console_position_);
+  console_position_ += count;
+  return {count, {}};
+}
+
+OpenResult FakePlatform::OpenFile(std::string_view name_view, Access access, bool create) {
+  const std::string name(name_view);
+  if (const auto refused = refusals_.find(name); refused != refusals_.end()) {
+    return {kNoFile, refused->second, 0};
+  }
+  if (const auto refused = access_refusals_.find({name, access});
+      refused != access_refusals_.end()) {
+    return {kNoFile, refused->second, 0};
+  }
+  if (name.empty()) return {kNoFile, PosixError(ENOENT), 0};
+  auto found = names_.find(name);
+  if (found == names_.end()) {
+    if (!create) return {kNoFile, PosixError(ENOENT), 0};
+    AddFile(name);
+    found = names_.find(name);
+  }
+  File& file = nodes_.at(found->second);
+  if (file.directory) return {kNoFile, PosixError(EISDIR), 0};
+  const bool wants_read = access != Access::kWrite;
+  const bool wants_write = access != Access::kRead;
+  if ((wants_read && !file.readable) || (wants_write && !file.writable)) {
+    return {kNoFile, PosixError(EACCES), 0};
+  }
+  const FileHandle handle = next_handle_++;
+  handles_[handle] = Handle{found->second, 0, access};
+  return {handle, {}, file.bytes.size()};
+}
+
+FileId FakePlatform::IdentifyPath(std::string_view name) {
+  const auto found = names_.find(std::string(name));
+  if (found == names_.end()) return {};
+  return {1, found->second, true};
+}
+
+FileId FakePlatform::IdentifyFile(FileHandle file) {
+  const auto found = handles_.find(file);
+  if (found == handles_.end()) return {};
+  return {1, found->second.node, true};
+}
+
+IoResult FakePlatform::ReadFile(FileHandle handle, std::span<char> buffer) {
+  largest_file_request_ = std::max(largest_file_request_, buffer.size());
+  Handle& open = handles_.at(handle);
+  File& file = *FindNode(open.node);
+  if (open.access == Access::kWrite) return {0, PosixError(EBADF)};
+  std::size_t end = file.bytes.size();
+  if (file.read_error_at && *file.read_error_at < end) end = *file.read_error_at;
+  if (open.position >= end) {
+    if (file.read_error_at && open.position >= *file.read_error_at) return {0, PosixError(EIO)};
+    return {0, {}};
+  }
+  const std::size_t count = std::min(buffer.size(), end - open.position);
+  file.bytes.copy(buffer.data(), count, open.position);
+  open.position += count;
+  return {count, {}};
+}
+
+IoResult FakePlatform::WriteFile(FileHandle handle, std::string_view bytes) {
+  Handle& open = handles_.at(handle);
+  File& file = *FindNode(open.node);
+  if (open.access == Access::kRead) return {0, PosixError(EBADF)};
+  std::size_t count = bytes.size();
+  bool full = false;
+  if (file.write_limit && open.position + count > *file.write_limit) {
+    count = *file.write_limit > open.position ? *file.write_limit - open.position : 0;
+    full = true;
+  }
+  if (file.bytes.size() < open.position + count) file.bytes.resize(open.position + count);
+  file.bytes.replace(open.position, count, bytes.substr(0, count));
+  open.position += count;
+  if (full) return {count, PosixError(ENOSPC)};
+  return {count, {}};
+}
+
+SysError FakePlatform::TruncateFile(FileHandle handle, std::uint64_t size) {
+  File& file = *FindNode(handles_.at(handle).node);
+  if (file.truncate_fails) return PosixError(EIO);
+  file.bytes.resize(static_cast<std::size_t>(size));
+  return {};
+}
+
+std::string FakePlatform::ErrorText(SysError error) { return std::strerror(error.code); }
+
+}  // namespace tw::testing
