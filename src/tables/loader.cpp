@@ -1,11 +1,122 @@
 #include "tables/loader.h"
 
-namespace tw {
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
 
-void loadtable(std::int32_t /*table_index*/, TextIo& io, RecordStore& /*store*/,
-               RunCounters& counters) {
+#include "tables/scanner.h"
+#include "textio/buffers.h"
+#include "textio/bytes.h"
+
+namespace tw {
+namespace {
+
+// A line must hold at least this many commas: exam number, name, individual
+// code and score are separated by the first three.
+constexpr std::int32_t kFieldCommas = 3;
+
+// How much of a malformed line the format report shows.
+constexpr std::size_t kShownLineBytes = 50;
+
+// Comma positions of a line, 1-based, as the comma locator gives them.
+using CommaPositions = std::array<std::int32_t, kMaxCommaPositions>;
+
+// The first number found scanning from the byte after `position` (0 scans
+// the whole line); 0.0 when the scan finds none.
+float FirstNumberAfter(std::int32_t position, const LineBuffer& line) {
+  std::array<float, kMaxScannedValues> values;
+  std::int32_t count = 0;
+  alan(position, line, values, count);
+  return values[0];
+}
+
+// The first number rounded to the nearest integer, halves away from zero.
+// The float converts to double exactly and std::round rounds that exact
+// value, so no second rounding creeps in. A result that does not fit, or
+// an infinite first number, gives the lowest 32-bit value.
+std::int32_t ExamNumber(float first_number) {
+  const double rounded = std::round(static_cast<double>(first_number));
+  constexpr double kLowest = std::numeric_limits<std::int32_t>::min();
+  constexpr double kHighest = std::numeric_limits<std::int32_t>::max();
+  if (!(rounded >= kLowest && rounded <= kHighest)) {
+    return std::numeric_limits<std::int32_t>::min();
+  }
+  return static_cast<std::int32_t>(rounded);
+}
+
+// Fills `field` with blanks and copies into it the bytes strictly between
+// two comma positions, as many as fit. The bytes are not decoded, so a
+// double-byte character may be cut after its first byte.
+template <std::size_t kWidth>
+void CopyBetweenCommas(const LineBuffer& line, std::int32_t left_comma, std::int32_t right_comma,
+                       std::array<char, kWidth>& field) {
+  field.fill(' ');
+  // The byte after the 1-based position p sits at index p.
+  const auto first = static_cast<std::size_t>(left_comma);
+  const auto length = static_cast<std::size_t>(right_comma - left_comma - 1);
+  std::copy_n(line.begin() + static_cast<std::ptrdiff_t>(first), std::min(length, kWidth),
+              field.begin());
+}
+
+void StoreRecord(std::int32_t record_number, std::int32_t table_index, std::int32_t exam_number,
+                 const LineBuffer& line, const CommaPositions& commas, RecordStore& store) {
+  const auto slot = static_cast<std::size_t>(record_number - 1);
+  store.examno[slot] = exam_number;
+  store.score[slot] = FirstNumberAfter(commas[2], line);
+  CopyBetweenCommas(line, commas[0], commas[1], store.name[slot]);
+  CopyBetweenCommas(line, commas[1], commas[2], store.birth[slot]);
+  store.tableno[slot] = table_index;
+}
+
+// The line has an exam number but too few commas to be a record: show it
+// with its record number, show the expected form, wait, end the run.
+[[noreturn]] void ReportMalformedLine(TextIo& io, std::int32_t record_number,
+                                      std::int32_t comma_count, const LineBuffer& line) {
+  io.Write(Unit::kConsoleOut,
+           u8"(/' >>エラー: ',i5,i3,2x,a//' データ形式は次のようにして下さい．')", record_number,
+           comma_count, View(line).substr(0, kShownLineBytes));
+  io.Write(Unit::kConsoleOut,
+           u8"(/'    受験番号,氏名,生年月日,得点'/'    20119,山田太郎,1986.12.2, 282.0'"
+           u8"/'    22020,佐藤はなこ,1986.8.2, 231')");
+  io.Write(Unit::kConsoleOut, u8"(/10x,'リターンしてください',$)");
+  io.WaitForReturn();
+  io.EndRun(kExitInputError);
+}
+
+// The record would not fit into the store. The message names the capacity,
+// whichever table overflowed it.
+[[noreturn]] void ReportOverflow(TextIo& io) {
+  io.Write(Unit::kConsoleOut, u8"(//' メモリオーバーです:',i5/10x,'リターンしてください',$)",
+           kStoreCapacity);
+  io.WaitForReturn();
+  io.EndRun(kExitInputError);
+}
+
+}  // namespace
+
+void loadtable(std::int32_t table_index, TextIo& io, RecordStore& store, RunCounters& counters) {
   LineBuffer line;
   while (io.ReadTableLine(line)) {
+    // Counted before the line is judged, so that a report names the record
+    // this line would have become.
+    ++counters.nrec;
+    const float first_number = FirstNumberAfter(0, line);
+    // No exam number (an empty line, a header line, a zero): not a record.
+    if (first_number == 0.0f) {
+      --counters.nrec;
+      continue;
+    }
+    const std::int32_t exam_number = ExamNumber(first_number);
+    CommaPositions commas;
+    std::int32_t comma_count = 0;
+    ncomma(line, commas, comma_count);
+    if (comma_count < kFieldCommas) ReportMalformedLine(io, counters.nrec, comma_count, line);
+    if (counters.nrec > kStoreCapacity) ReportOverflow(io);
+    StoreRecord(counters.nrec, table_index, exam_number, line, commas, store);
+    ++counters.ntab[static_cast<std::size_t>(table_index - 1)];
   }
   counters.ntotal = counters.nrec;
 }

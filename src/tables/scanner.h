@@ -41,8 +41,8 @@ void ncomma(const LineBuffer& line, std::array<std::int32_t, kMaxCommaPositions>
 // values, every value not found being 0.0. `count` receives the number of
 // values finished, 0 to 11; an eleventh is counted, not stored, and ends the
 // scan. On return `position` is the position of the last byte examined: 81
-// when the scan ran past the end of the line, the second dot of a number when
-// that ended the scan. Rules, first match wins, per byte:
+// when the scan ran past the end of the line, else the second dot of a number
+// or the byte that finished an eleventh value. Rules, first match wins, per byte:
 //   comma                      finishes the value (an empty one gives 0)
 //   blank, no value started    skipped
 //   blank                      finishes the value

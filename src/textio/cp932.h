@@ -7,7 +7,7 @@
 // character set plays no part.
 //
 //   constexpr tw::Cp932Text kTotal(u8"　　受験者総数：");
-//   out.Write(kTotal.view());  // 81 40 81 40 8E F3 8C B1 8E D2 91 8D 90 94 81 46
+//   kTotal.view() is "\x81\x40\x81\x40\x8E\xF3\x8C\xB1\x8E\xD2\x91\x8D\x90\x94\x81\x46"
 //
 // A text that is not well-formed UTF-8, or that holds a character CP932
 // cannot encode, does not compile: constant evaluation stops at a call to
@@ -17,9 +17,10 @@
 //
 // ASCII maps to itself (0x5C stays 0x5C). Where CP932 has several codes for a
 // character, the one Windows writes is used (e.g. U+2170 -> FA 40). The
-// JIS-style forms U+00A2, U+00A3, U+00AC, U+2016, U+2212 and U+301C are
-// accepted for the CP932 characters ¢ £ ¬ ∥ － ～. U+00A5 (yen) and U+203E
-// (overline) are rejected rather than turned into 0x5C and 0x7E.
+// JIS-style code points U+00A2, U+00A3, U+00AC, U+2016, U+2212 and U+301C
+// are accepted too and written like U+FFE0, U+FFE1, U+FFE2, U+2225, U+FF0D
+// and U+FF5E, the code points CP932 reads those codes as. U+00A5 (yen) and
+// U+203E (overline) are rejected rather than turned into 0x5C and 0x7E.
 #ifndef TALLYWEAVE_TEXTIO_CP932_H_
 #define TALLYWEAVE_TEXTIO_CP932_H_
 
@@ -74,20 +75,22 @@ constexpr Conversion Convert(std::u8string_view utf8, char* out) {
       ++i;
       continue;
     }
-    std::size_t length;
-    char32_t code_point;
-    char32_t minimum;
+    // Length of the sequence, payload of its lead byte, and the smallest
+    // code point that needs that many bytes.
+    std::size_t length = 0;
+    char32_t code_point = 0;
+    char32_t minimum = 0;
     if (lead >= 0xC2 && lead <= 0xDF) {
       length = 2;
-      code_point = lead & 0x1F;
+      code_point = static_cast<char32_t>(lead & 0x1F);
       minimum = 0x80;
     } else if (lead >= 0xE0 && lead <= 0xEF) {
       length = 3;
-      code_point = lead & 0x0F;
+      code_point = static_cast<char32_t>(lead & 0x0F);
       minimum = 0x800;
     } else if (lead >= 0xF0 && lead <= 0xF4) {
       length = 4;
-      code_point = lead & 0x07;
+      code_point = static_cast<char32_t>(lead & 0x07);
       minimum = 0x10000;
     } else {
       return {written, Fault::kMalformedUtf8};
@@ -96,7 +99,7 @@ constexpr Conversion Convert(std::u8string_view utf8, char* out) {
     for (std::size_t k = 1; k < length; ++k) {
       const char8_t trail = utf8[i + k];
       if ((trail & 0xC0) != 0x80) return {written, Fault::kMalformedUtf8};
-      code_point = (code_point << 6) | (trail & 0x3F);
+      code_point = (code_point << 6) | static_cast<char32_t>(trail & 0x3F);
     }
     if (code_point < minimum || code_point > 0x10FFFF ||
         (code_point >= 0xD800 && code_point <= 0xDFFF)) {

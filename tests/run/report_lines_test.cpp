@@ -1,0 +1,111 @@
+// The report's name and the report lines outside the merged table.
+#include "run/report_lines.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/fake_platform.h"
+#include "support/sjis.h"
+#include "textio/bytes.h"
+
+namespace tw {
+namespace {
+
+using ::tw::testing::CrLfLines;
+using ::tw::testing::FakePlatform;
+using ::tw::testing::Sjis;
+
+FileNameBuffer Answer(const std::string& text) {
+  FileNameBuffer answer;
+  answer.fill(' ');
+  text.copy(answer.data(), answer.size());
+  return answer;
+}
+
+std::string DerivedName(const std::string& text) {
+  const FileNameBuffer answer = Answer(text);
+  return std::string(ReportName(answer, FirstOccurrence(View(answer), ".")).view());
+}
+
+TEST(ReportNameTest, KeepsEverythingUpToTheFirstDot) {
+  const struct {
+    std::string answer;
+    std::string name;
+  } cases[] = {
+      {"score.csv", "score.TBL.csv"},
+      {"kokugo.2015.csv", "kokugo.TBL.csv"},
+      {"data.", "data.TBL.csv"},
+      {"a.b.c", "a.TBL.csv"},
+      {"../up/score.csv", ".TBL.csv"},  // a leading dot of a relative path
+      {"dir/score.csv", "dir/score.TBL.csv"},
+      {"  lead.csv", "  lead.TBL.csv"},
+      {"a.TBL.csv", "a.TBL.csv"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(DerivedName(c.answer), c.name) << c.answer;
+}
+
+TEST(ReportNameTest, ADotNearTheEndOfALongAnswerStillGivesTheWholeName) {
+  for (std::size_t dot_position : {121, 122, 128}) {
+    const std::string stem(dot_position - 1, 'n');
+    const std::string answer = (stem + ".csvxxxxxxxxxx").substr(0, kFileNameLength);
+    EXPECT_EQ(DerivedName(answer), stem + ".TBL.csv") << dot_position;
+  }
+}
+
+class ReportLinesTest : public ::testing::Test {
+ protected:
+  ReportLinesTest() : io_(platform_) {
+    platform_.SetDateText("12/14/26 09:30:00");
+    io_.CreateReport("r.TBL.csv");
+  }
+
+  std::string Report() {
+    io_.Finish(kExitNormal);
+    return platform_.file("r.TBL.csv").bytes;
+  }
+
+  FakePlatform platform_;
+  TextIo io_;
+};
+
+TEST_F(ReportLinesTest, HeaderBlockHoldsTitleDateNameAndSeparator) {
+  WriteHeaderBlock(io_, ReportName(Answer("r.csv"), 2));
+  EXPECT_EQ(Report(), CrLfLines({" TALLYWEAVE [ 151127 ]",
+                                 " DATE : 12/14/26 09:30:00             ",
+                                 " OUTPUT (A のファイル)：r.TBL.csv", " " + std::string(62, '=')}));
+}
+
+TEST_F(ReportLinesTest, DateLongerThanItsFieldIsCutAt30Bytes) {
+  platform_.SetDateText("Monday, the fourteenth of December 2026, 09:30:00");
+  WriteHeaderBlock(io_, ReportName(Answer("r.csv"), 2));
+  EXPECT_NE(Report().find(" DATE : Monday, the fourteenth of Dece\r\n"), std::string::npos);
+}
+
+TEST_F(ReportLinesTest, FileLineShowsThirtyBytesOfTheAnswer) {
+  const std::string long_name = "abcdefghijklmnopqrstuvwxyz0123456789.csv";
+  // A Shift_JIS character across byte 30 is cut in half.
+  const std::string japanese = std::string(29, 'x') + Sjis("成績.csv");
+  WriteFileLine(io_, "B", Answer("b.csv"));
+  WriteFileLine(io_, "C", Answer(long_name));
+  WriteFileLine(io_, "D", Answer(japanese));
+  EXPECT_EQ(Report(), Sjis(" B のファイル： ") + "b.csv" + std::string(25, ' ') + "\r\n" +
+                          Sjis(" C のファイル： ") + long_name.substr(0, 30) + "\r\n" +
+                          Sjis(" D のファイル： ") + japanese.substr(0, 30) + "\r\n");
+}
+
+TEST_F(ReportLinesTest, CountLinesAndSummaryBlock) {
+  WriteCountLine(io_, 1, "A", 0);
+  WriteCountLine(io_, 2, "B", 4321);
+  WriteTotalLine(io_, 4321);
+  WriteNotes(io_);
+  EXPECT_EQ(Report(), CrLfLines({"", " A 受験者：      0", " B 受験者：   4321", "", "",
+                                 "  受験者総数：   4321", "",
+                                 " □ 受験番号 0 は、その方式に登録されていません。",
+                                 " □ 得点 0 は、欠席または 0点のどちらか分かりません。",
+                                 " □ 入力ファイルの欠席者得点を -1 などの負の値とすると区別できます。",
+                                 ""}));
+}
+
+}  // namespace
+}  // namespace tw

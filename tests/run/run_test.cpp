@@ -1,0 +1,231 @@
+// Whole runs on an in-memory platform: the order of the dialogue, the
+// optional tables, and what the report holds at every early end.
+#include "run/run.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <string>
+
+#include "support/fake_platform.h"
+#include "support/sjis.h"
+#include "textio/units.h"
+
+namespace tw {
+namespace {
+
+using ::tw::testing::CrLfLines;
+using ::tw::testing::FakePlatform;
+using ::tw::testing::PosixError;
+using ::tw::testing::Sjis;
+
+bool Contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+std::string Header(const std::string& report_name) {
+  return CrLfLines({" TALLYWEAVE [ 151127 ]", " DATE : 12/14/26 09:30:00             ",
+                    " OUTPUT (A のファイル)：" + report_name, " " + std::string(62, '=')});
+}
+
+std::string CountA(int count) {
+  return CrLfLines({"", " A 受験者：" + std::string(6, ' ') + std::to_string(count)});
+}
+
+std::string FileLine(const std::string& letter, const std::string& answer) {
+  return Sjis(" " + letter + " のファイル： ") + answer + std::string(30 - answer.size(), ' ') +
+         "\r\n";
+}
+
+// The failure report's position line names this source file and a line in
+// it; the number is not pinned.
+void ExpectFailureReport(const std::string& error_output, int unit, const std::string& file,
+                         const std::string& reason, const std::string& source = "run.cpp") {
+  const std::string tail = " (unit = " + std::to_string(unit) + ", file = '" + file +
+                           "')\nRuntime error: " + reason + "\n";
+  ASSERT_TRUE(error_output.starts_with("At line ")) << error_output;
+  EXPECT_TRUE(error_output.ends_with(tail)) << error_output;
+  EXPECT_TRUE(Contains(error_output, " of file " + source + " (")) << error_output;
+}
+
+class RunTest : public ::testing::Test {
+ protected:
+  RunTest() { platform_.SetDateText("12/14/26 09:30:00"); }
+
+  int Run(const std::string& answers) {
+    platform_.SetConsoleInput(answers);
+    return RunTallyWeave(platform_);
+  }
+  std::string Report(const std::string& name = "a.TBL.csv") const {
+    return platform_.file(name).bytes;
+  }
+
+  FakePlatform platform_;
+};
+
+TEST_F(RunTest, ABlankAnswerForCEndsTheTablesAndDIsNeverAsked) {
+  platform_.AddFile("a.csv", "1,X,1A,10\r\n");
+  platform_.AddFile("b.csv", "2,Y,1A,20\r\n");
+  platform_.AddFile(" c.csv", "3,Z,1A,30\r\n");
+  // The answer for C begins with a blank: no table is opened, even though a
+  // file of that name exists.
+  ASSERT_EQ(Run("a.csv\nb.csv\n c.csv\n\n"), kExitNormal);
+  const std::string& console = platform_.console_output();
+  EXPECT_FALSE(Contains(console, Sjis(" 試験 D の成績 ")));
+  EXPECT_TRUE(Contains(console, CrLfLines({"", "", " 　　受験者総数：      2"})));
+  EXPECT_TRUE(Contains(Report(), CountA(1) + FileLine("B", "b.csv") +
+                                     CrLfLines({" B 受験者：      1", "", "",
+                                                "  受験者総数：      2"})));
+  EXPECT_EQ(platform_.error_output(), "");
+  EXPECT_EQ(platform_.open_handles(), 0);
+}
+
+TEST_F(RunTest, TheSameFileGivenTwiceIsReadTwice) {
+  platform_.AddFile("a.csv", "1,X,1A,10\r\n2,Y,1A,20\r\n");
+  ASSERT_EQ(Run("a.csv\na.csv\n\n\n"), kExitNormal);
+  EXPECT_TRUE(Contains(platform_.console_output(),
+                       CrLfLines({"     > B 受験者：      2", "       延べ受験者：    4"})));
+}
+
+TEST_F(RunTest, ANameWithoutADotShowsTheMessageAndCreatesNoReport) {
+  platform_.AddFile("nodot", "1,X,1A,10\r\n");
+  EXPECT_EQ(Run("nodot\n\n"), kExitInputError);
+  EXPECT_TRUE(platform_.console_output().ends_with(
+      Sjis(" 試験 A の成績: ") + "\r\n" +
+      CrLfLines({" Oh No> データファイル名に拡張子を示すドット\".\"が含まれていません！",
+                 " OH NO > ドット\".\"を含む名前に変更してください。"}) +
+      Sjis("          リターンしてください")));
+  EXPECT_EQ(platform_.error_output(), "");
+  EXPECT_EQ(platform_.open_handles(), 0);
+}
+
+TEST_F(RunTest, AMissingNameWithoutADotFailsToOpenBeforeTheDotIsLookedFor) {
+  EXPECT_EQ(Run("nodot\n\n"), kExitFailure);
+  ExpectFailureReport(platform_.error_output(), 1, "", "File 'nodot' does not exist");
+  EXPECT_FALSE(Contains(platform_.console_output(), "Oh No"));
+}
+
+// Every way the run can end before the report is created.
+TEST_F(RunTest, EndsBeforeTheReportExistsLeaveNoReport) {
+  const struct {
+    const char* answers;
+    int unit;
+    const char* reason;
+  } cases[] = {
+      {"missing.csv\n", 1, "File 'missing.csv' does not exist"},
+      {"\n", 1, "File '' does not exist"},
+      {"", 5, "End of file"},
+  };
+  for (const auto& c : cases) {
+    FakePlatform platform;
+    platform.SetConsoleInput(c.answers);
+    EXPECT_EQ(RunTallyWeave(platform), kExitFailure) << c.answers;
+    ExpectFailureReport(platform.error_output(), c.unit, c.unit == 5 ? "stdin" : "", c.reason);
+    EXPECT_FALSE(platform.Exists("missing.TBL.csv"));
+    EXPECT_FALSE(platform.Exists(".TBL.csv"));
+  }
+}
+
+TEST_F(RunTest, TableANamedLikeItsOwnReportCannotBeReplaced) {
+  platform_.AddFile("x.TBL.csv", "1,X,1A,10\r\n");
+  EXPECT_EQ(Run("x.TBL.csv\n"), kExitFailure);
+  ExpectFailureReport(platform_.error_output(), 2, "", "File already opened in another unit");
+  EXPECT_EQ(Report("x.TBL.csv"), "1,X,1A,10\r\n");
+}
+
+TEST_F(RunTest, AReadOnlyReportKeepsItsContent) {
+  platform_.AddFile("a.csv", "1,X,1A,10\r\n");
+  platform_.AddFile("a.TBL.csv", "an older report\r\n").writable = false;
+  EXPECT_EQ(Run("a.csv\n"), kExitFailure);
+  ExpectFailureReport(platform_.error_output(), 2, "a.TBL.csv",
+                      "Cannot write to file opened for READ", "report_lines.cpp");
+  EXPECT_EQ(Report(), "an older report\r\n");
+}
+
+TEST_F(RunTest, AReportThatCannotBeCreatedEndsTheRun) {
+  platform_.AddFile("a.csv", "1,X,1A,10\r\n");
+  platform_.RefuseOpen("a.TBL.csv", PosixError(EACCES));
+  EXPECT_EQ(Run("a.csv\n"), kExitFailure);
+  ExpectFailureReport(platform_.error_output(), 2, "",
+                      "Permission denied trying to open file 'a.TBL.csv'");
+  EXPECT_FALSE(platform_.Exists("a.TBL.csv"));
+}
+
+// A table that cannot be opened ends the run; the report keeps every line
+// of the tables read before it and nothing of the one that failed.
+TEST_F(RunTest, ALaterTableThatCannotBeOpenedLeavesTheReportAsFarAsWritten) {
+  platform_.AddFile("a.csv", "1,X,1A,10\r\n");
+  platform_.AddFile("b.csv", "2,Y,1A,20\r\n3,Z,1A,30\r\n");
+  const std::string through_a = Header("a.TBL.csv") + CountA(1);
+  const std::string through_b = through_a + FileLine("B", "b.csv") + CrLfLines({" B 受験者：      2"});
+  const struct {
+    const char* answers;
+    const char* reason;
+    std::string report;
+  } cases[] = {
+      {"a.csv\nmissing.csv\n", "File 'missing.csv' does not exist", through_a},
+      {"a.csv\n\n", "File '' does not exist", through_a},
+      {"a.csv\na.TBL.csv\n", "File already opened in another unit", through_a},
+      {"a.csv\nb.csv\nmissing.csv\n", "File 'missing.csv' does not exist", through_b},
+      {"a.csv\nb.csv\nb.csv\na.TBL.csv\n", "File already opened in another unit",
+       through_b + FileLine("C", "b.csv") + CrLfLines({" C 受験者：      2"})},
+  };
+  for (const auto& c : cases) {
+    FakePlatform platform;
+    platform.SetDateText("12/14/26 09:30:00");
+    platform.AddFile("a.csv", "1,X,1A,10\r\n");
+    platform.AddFile("b.csv", "2,Y,1A,20\r\n3,Z,1A,30\r\n");
+    platform.SetConsoleInput(c.answers);
+    EXPECT_EQ(RunTallyWeave(platform), kExitFailure) << c.answers;
+    ExpectFailureReport(platform.error_output(), 1, "", c.reason);
+    EXPECT_EQ(platform.file("a.TBL.csv").bytes, c.report) << c.answers;
+    EXPECT_EQ(platform.open_handles(), 0);
+  }
+}
+
+TEST_F(RunTest, ConsoleInputEndingAtTheClosingPromptStillLeavesACompleteReport) {
+  platform_.AddFile("a.csv", "1,X,1A,10\r\n");
+  platform_.AddFile("b.csv", "");
+  EXPECT_EQ(Run("a.csv\nb.csv\n\n"), kExitFailure);
+  ExpectFailureReport(platform_.error_output(), 5, "stdin", "End of file");
+  EXPECT_TRUE(Report().ends_with(
+      CrLfLines({"   1,X,1A,      1, 10.00,      0,  0.00,      0,  0.00,      0,  0.00,1"})));
+}
+
+TEST_F(RunTest, AnOldReportIsReplacedWhole) {
+  FakePlatform fresh;
+  fresh.SetDateText("12/14/26 09:30:00");
+  for (FakePlatform* platform : {&platform_, &fresh}) {
+    platform->AddFile("a.csv", "1,X,1A,10\r\n");
+    platform->AddFile("b.csv", "");
+    platform->SetConsoleInput("a.csv\nb.csv\n\n\n");
+  }
+  platform_.AddFile("a.TBL.csv", std::string(20000, 'o'));
+  ASSERT_EQ(RunTallyWeave(platform_), kExitNormal);
+  ASSERT_EQ(RunTallyWeave(fresh), kExitNormal);
+  EXPECT_EQ(Report(), fresh.file("a.TBL.csv").bytes);
+}
+
+TEST_F(RunTest, ALongAnswerWithItsFirstDotNearTheEndGivesTheWholeReportName) {
+  const std::string stem(124, 'n');
+  const std::string answer = stem + ".csv";  // 128 bytes, first dot at 125
+  platform_.AddFile(answer, "1,X,1A,10\r\n");
+  platform_.AddFile("b.csv", "");
+  ASSERT_EQ(Run(answer + "\nb.csv\n\n\n"), kExitNormal);
+  const std::string report_name = stem + ".TBL.csv";
+  EXPECT_TRUE(Contains(platform_.console_output(),
+                       Sjis("     > A-B-C-D マージテーブル： ") + report_name + "\r\n"));
+  EXPECT_TRUE(Report(report_name).starts_with(Header(report_name)));
+}
+
+TEST_F(RunTest, ANormalRunEndsWithTheClosingPromptAndNoLineEnd) {
+  platform_.AddFile("a.csv", "");
+  platform_.AddFile("b.csv", "");
+  ASSERT_EQ(Run("a.csv\nb.csv\n\n\n"), kExitNormal);
+  EXPECT_TRUE(platform_.console_output().ends_with(
+      CrLfLines({" " + std::string(40, '-'), "", "", ""}) +
+      Sjis("     よければリターンしてください・・・・・")));
+}
+
+}  // namespace
+}  // namespace tw
