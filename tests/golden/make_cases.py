@@ -236,7 +236,25 @@ def console_input_ends():
                {"a.TBL.csv": header("a.TBL.csv") + report_count_a(1)}, stderr=stderr)
 
 
+def no_accepted_lines():
+    # Header lines, empty lines and lines whose first number is zero only.
+    empty = table("受験番号,氏名,個別記号,得点", "", "0,零,1A,50", ",空,1A,60")
+    long_answer = "a_rather_long_table_file_name_for_d.csv"
+    console = (BANNER + PROMPT_A + report_name_line("a.TBL.csv") + count_a(0) + PROMPT_B +
+               count_next("B", 0, 0) + prompt_optional("C") + count_next("C", 0, 0) +
+               prompt_optional("D") + count_next("D", 0, 0) + grand_total(0) +
+               distinct_console(0) + CLOSING)
+    report = (header("a.TBL.csv") + report_count_a(0) + report_file_line("B", "b.csv") +
+              report_count("B", 0) + report_file_line("C", "a.csv") + report_count("C", 0) +
+              report_file_line("D", long_answer) + report_count("D", 0) + summary(0, 0) +
+              COLUMN_HEADER)
+    write_case("no_accepted_lines", ("a.csv\nb.csv\na.csv\n" + long_answer + "\n\n").encode(),
+               {"a.csv": empty, "b.csv": b"", long_answer: empty}, 0, console,
+               {"a.TBL.csv": report})
+
+
 def main():
+    no_accepted_lines()
     two_tables()
     four_tables()
     no_dot()
