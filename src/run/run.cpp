@@ -3,7 +3,9 @@
 #include <memory>
 #include <string_view>
 
-#include "merge/merge_stage.h"
+#include "merge/distinct_count.h"
+#include "merge/key_index.h"
+#include "merge/merged_rows.h"
 #include "run/dialogue.h"
 #include "run/report_lines.h"
 #include "tables/loader.h"
@@ -23,6 +25,7 @@ struct RunState {
   FileNameBuffer answer{};
   RecordStore store;
   RunCounters counters;
+  KeyIndex key_index;  // working storage of the merge stage
 };
 
 // Opens table A and creates the report named after it.
@@ -77,8 +80,8 @@ void RunSteps(TextIo& io, RunState& state) {
   WriteTotalLine(io, state.counters.ntotal);
   ShowGrandTotal(io, state.counters.ntotal);
   WriteNotes(io);
-  WriteDistinctCount(state.store, state.counters, io);
-  WriteMergedTable(state.store, state.counters, io);
+  WriteDistinctCount(state.store, state.counters, state.key_index, io);
+  WriteMergedTable(state.store, state.counters, state.key_index, io);
   ShowClosingPrompt(io);
   io.WaitForReturn();
 }

@@ -1,0 +1,83 @@
+#include "merge/merged_rows.h"
+
+#include <array>
+#include <string_view>
+
+#include "textio/bytes.h"
+
+namespace tw {
+namespace {
+
+// What one row shows for each table, A at index 0.
+struct MergedRow {
+  std::array<std::int32_t, kTableCount> examno{};
+  std::array<float, kTableCount> score{};
+  std::int32_t exam_count = 0;
+};
+
+std::int32_t TrimmedLength(std::string_view field) {
+  const std::size_t last = field.find_last_not_of(' ');
+  return last == std::string_view::npos ? 1 : static_cast<std::int32_t>(last + 1);
+}
+
+void WriteColumnHeader(TextIo& io) {
+  io.Write(Unit::kReport,
+           u8"(//'NO,氏名,個別記号,A番号,A点,B番号,B点,C番号,C点,D番号,D点,試験回数')");
+}
+
+// The error line shows the count reached (5), the exam numbers the first four
+// records placed, in the column order D, C, A, B, and the name cut to 10
+// bytes (trailing blanks of a short name included).
+[[noreturn]] void EndOnTooManyRecords(const MergedRow& row, const NameField& name, TextIo& io) {
+  io.Write(Unit::kConsoleOut, u8"(//2x,'>> ERROR 受験回数: ',i3,4i6,1x,a10)", row.exam_count,
+           row.examno[3], row.examno[2], row.examno[0], row.examno[1], View(name));
+  io.EndRun(kExitInputError);
+}
+
+// Joins the records of `key` in store order; a later record of one table
+// replaces an earlier one in that table's columns.
+MergedRow BuildRow(const RecordStore& store, const KeyIndex& index, std::int32_t key, TextIo& io) {
+  MergedRow row;
+  for (std::int32_t record = index.first_record(key); record != KeyIndex::kNoRecord;
+       record = index.next_record(record)) {
+    ++row.exam_count;
+    if (row.exam_count > kMaxRecordsPerExaminee) {
+      EndOnTooManyRecords(row, store.name[index.first_record(key)], io);
+    }
+    const std::int32_t column = store.tableno[record] - 1;
+    row.examno[column] = store.examno[record];
+    row.score[column] = store.score[record];
+  }
+  return row;
+}
+
+void WriteRow(std::int32_t row_number, const NameField& name, const BirthField& code,
+              const MergedRow& row, TextIo& io) {
+  const TrimmedLengths lengths = cleng(name, code);
+  io.Write(Unit::kReport, u8"(i4,1h,,a,1h,,a,4(1h,,i7,1h,f6.2),1h,,i1)", row_number,
+           View(name).substr(0, lengths.name), View(code).substr(0, lengths.code), row.examno[0],
+           row.score[0], row.examno[1], row.score[1], row.examno[2], row.score[2], row.examno[3],
+           row.score[3], row.exam_count);
+}
+
+}  // namespace
+
+TrimmedLengths cleng(const NameField& name, const BirthField& code) {
+  return {TrimmedLength(View(name)), TrimmedLength(View(code))};
+}
+
+void WriteMergedTable(const RecordStore& store, RunCounters& counters, KeyIndex& index,
+                      TextIo& io) {
+  WriteColumnHeader(io);
+  index.Build(store, counters.ntotal);
+  // Keys are numbered in the order of their first records, which is the
+  // order the rows come out in.
+  for (std::int32_t key = 0; key < index.key_count(); ++key) {
+    const MergedRow row = BuildRow(store, index, key, io);
+    const std::int32_t first = index.first_record(key);
+    WriteRow(key + 1, store.name[first], store.birth[first], row, io);
+  }
+  counters.ntotal = 0;
+}
+
+}  // namespace tw

@@ -1,0 +1,46 @@
+// The merged table: the end of the report and the program's main product.
+//
+// After a column header line, one row per examinee (matching key), in the
+// order of each examinee's first record in the store: the row number, the
+// name and individual code without their trailing blanks, then for tables A
+// to D the exam number and score of the examinee's record in that table (0
+// and 0.00 where there is none; of two records in one table the later one),
+// and the number of records joined.
+//
+// Every stored record joins the row of its own key whatever its exam number,
+// and exam numbers are written as stored, so the table has exactly as many
+// rows as there are distinct examinees. An examinee with more than four
+// records ends the run instead: an error line on the console, exit status 1,
+// and the rows written before it stay in the report.
+#ifndef TALLYWEAVE_MERGE_MERGED_ROWS_H_
+#define TALLYWEAVE_MERGE_MERGED_ROWS_H_
+
+#include <cstdint>
+
+#include "merge/key_index.h"
+#include "tables/record_store.h"
+#include "textio/text_io.h"
+
+namespace tw {
+
+inline constexpr std::int32_t kMaxRecordsPerExaminee = 4;
+
+struct TrimmedLengths {
+  std::int32_t name;  // 1 to 24
+  std::int32_t code;  // 1 to 10
+};
+
+// The position of the last byte other than a blank (0x20) in the name and in
+// the individual code; 1 for a field of blanks only, so that a row always
+// shows at least one byte between its commas.
+TrimmedLengths cleng(const NameField& name, const BirthField& code);
+
+// Writes the column header line and one row per examinee among the
+// counters.ntotal records of `store` to the report, and leaves counters.ntotal
+// at 0: the store is used up. `index` is working storage. Does not return
+// when an examinee has more than four records (throws RunEnd).
+void WriteMergedTable(const RecordStore& store, RunCounters& counters, KeyIndex& index, TextIo& io);
+
+}  // namespace tw
+
+#endif  // TALLYWEAVE_MERGE_MERGED_ROWS_H_
