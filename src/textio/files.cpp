@@ -21,8 +21,10 @@ OpenResult OpenWithFallbacks(Platform& platform, std::string_view name, bool cre
   granted = Access::kRead;
   result = platform.OpenFile(name, Access::kRead, false);
   const ErrorKind second = result.error.kind;
-  // A missing file that may be created is tried write-only too: a
-  // directory that can be written but not read still takes a new report.
+  // A missing file that was to be created is tried write-only too, with
+  // creation: the read-only attempt cannot create it, and its "does not
+  // exist" would hide why the creation was refused (permission, read-only
+  // medium).
   const bool try_write_only =
       second == ErrorKind::kPermission || (create && second == ErrorKind::kNotFound);
   if (!try_write_only) return result;

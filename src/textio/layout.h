@@ -294,12 +294,12 @@ class ValueChecker {
   constexpr void Real(int, int) { Take(ValueKind::kReal); }
   constexpr void Bytes(int) { Take(ValueKind::kBytes); }
   constexpr void Finish() const {
-    if (used_ != N) FewerValuesThanDataItems();
+    if (used_ != N) MoreValuesThanDataItems();
   }
 
  private:
   constexpr void Take(ValueKind kind) {
-    if (used_ >= N) MoreValuesThanDataItems();
+    if (used_ >= N) FewerValuesThanDataItems();
     if (kinds_[used_] != kind) ValueTypeDoesNotMatchDataItem();
     ++used_;
   }

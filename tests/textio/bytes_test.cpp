@@ -1,0 +1,52 @@
+#include "textio/bytes.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "textio/buffers.h"
+
+namespace tw {
+namespace {
+
+FileNameBuffer Answer(std::string_view text) {
+  FileNameBuffer buffer;
+  buffer.fill(' ');
+  text.copy(buffer.data(), text.size());
+  return buffer;
+}
+
+TEST(BytesTest, FirstOccurrenceFindsTheFirstDotOfAnAnswer) {
+  EXPECT_EQ(FirstOccurrence(View(Answer("")), "."), 0u);
+  EXPECT_EQ(FirstOccurrence(View(Answer("kokugo")), "."), 0u);
+  EXPECT_EQ(FirstOccurrence(View(Answer("abc.def.csv")), "."), 4u);
+  EXPECT_EQ(FirstOccurrence(View(Answer(".csv")), "."), 1u);
+  EXPECT_EQ(FirstOccurrence(View(Answer(std::string(127, 'a') + ".")), "."), 128u);
+  EXPECT_EQ(FirstOccurrence("abcabc", "ca"), 3u);
+}
+
+TEST(BytesTest, BlankFilledEqualShorterStringCountsAsBlankFilled) {
+  struct Case {
+    std::string_view a, b;
+    bool equal;
+  };
+  const Case cases[] = {
+      {"abc", "abc", true},   {"abc", "abc   ", true},  {"abc   ", "abc", true},
+      {"abc", "abd", false},  {"abc", "abc  x", false}, {"ab", "abc", false},
+      {"", "   ", true},      {"", "", true},           {"abc", "abc\t", false},
+      {" abc", "abc", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(BlankFilledEqual(c.a, c.b), c.equal) << '"' << c.a << "\" \"" << c.b << '"';
+  }
+}
+
+TEST(BytesTest, TrimTrailingBlanksOnlyTrailingBlanksGo) {
+  EXPECT_EQ(TrimTrailingBlanks("  a b  "), "  a b");
+  EXPECT_EQ(TrimTrailingBlanks("     "), "");
+  EXPECT_EQ(TrimTrailingBlanks(""), "");
+  EXPECT_EQ(TrimTrailingBlanks("a\t"), "a\t");  // only 0x20 is a blank
+}
+
+}  // namespace
+}  // namespace tw

@@ -1,0 +1,133 @@
+// The real platform against the real file system, in a directory of its own.
+// Windows has a platform of its own, tested beside this one.
+#ifndef _WIN32
+#include <errno.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "textio/platform.h"
+
+namespace tw {
+namespace {
+
+class PosixPlatformTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (std::filesystem::temp_directory_path() / "tw-posix-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override {
+    std::filesystem::permissions(dir_, std::filesystem::perms::owner_all);
+    std::filesystem::remove_all(dir_);
+  }
+
+  std::string PathOf(const std::string& name) const { return (dir_ / name).string(); }
+
+  void MakeFile(const std::string& name, const std::string& bytes) {
+    std::ofstream(PathOf(name), std::ios::binary) << bytes;
+  }
+
+  std::string Contents(const std::string& name) const {
+    std::ifstream in(PathOf(name), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
+  Platform& platform_ = SystemPlatform();
+  std::filesystem::path dir_;
+};
+
+TEST_F(PosixPlatformTest, RefusalsComeWithTheirKind) {
+  const OpenResult missing = platform_.OpenFile(PathOf("missing"), Access::kRead, false);
+  EXPECT_EQ(missing.error.kind, ErrorKind::kNotFound);
+  EXPECT_EQ(missing.handle, kNoFile);
+  EXPECT_EQ(platform_.OpenFile("", Access::kRead, false).error.kind, ErrorKind::kNotFound);
+  for (Access access : {Access::kReadWrite, Access::kRead}) {
+    const OpenResult directory = platform_.OpenFile(dir_.string(), access, false);
+    EXPECT_EQ(directory.error.kind, ErrorKind::kIsDirectory);
+    EXPECT_EQ(directory.handle, kNoFile);
+  }
+  EXPECT_EQ(platform_.OpenFile(dir_.string(), Access::kReadWrite, true).error.kind,
+            ErrorKind::kIsDirectory);
+  EXPECT_EQ(platform_.ErrorText(missing.error), std::strerror(ENOENT));
+}
+
+TEST_F(PosixPlatformTest, PermissionRefused) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root is not refused";
+  MakeFile("locked", "x");
+  ::chmod(PathOf("locked").c_str(), 0);
+  EXPECT_EQ(platform_.OpenFile(PathOf("locked"), Access::kRead, false).error.kind,
+            ErrorKind::kPermission);
+}
+
+TEST_F(PosixPlatformTest, CreateWriteReadAndCut) {
+  const OpenResult created = platform_.OpenFile(PathOf("new"), Access::kReadWrite, true);
+  ASSERT_TRUE(created.error.ok());
+  EXPECT_EQ(created.size, 0u);
+  EXPECT_TRUE(platform_.WriteFile(created.handle, "hello, world\r\n").error.ok());
+  EXPECT_TRUE(platform_.TruncateFile(created.handle, 5).ok());
+  platform_.CloseFile(created.handle);
+  EXPECT_EQ(Contents("new"), "hello");
+
+  const OpenResult opened = platform_.OpenFile(PathOf("new"), Access::kReadWrite, true);
+  ASSERT_TRUE(opened.error.ok());
+  EXPECT_EQ(opened.size, 5u);  // an existing file opens unchanged
+  std::array<char, 8> buffer{};
+  const IoResult read = platform_.ReadFile(opened.handle, buffer);
+  EXPECT_EQ(std::string(buffer.data(), read.bytes), "hello");
+  EXPECT_EQ(platform_.ReadFile(opened.handle, buffer).bytes, 0u);
+  platform_.CloseFile(opened.handle);
+}
+
+TEST_F(PosixPlatformTest, HardLinkIsTheSameFile) {
+  MakeFile("a", "1");
+  MakeFile("b", "1");
+  ASSERT_EQ(::link(PathOf("a").c_str(), PathOf("alias").c_str()), 0);
+  const OpenResult a = platform_.OpenFile(PathOf("a"), Access::kRead, false);
+  ASSERT_TRUE(a.error.ok());
+  EXPECT_TRUE(platform_.IdentifyPath(PathOf("alias")).valid);
+  EXPECT_EQ(platform_.IdentifyPath(PathOf("alias")), platform_.IdentifyFile(a.handle));
+  EXPECT_EQ(platform_.IdentifyPath(PathOf("a")), platform_.IdentifyFile(a.handle));
+  EXPECT_NE(platform_.IdentifyPath(PathOf("b")), platform_.IdentifyFile(a.handle));
+  EXPECT_FALSE(platform_.IdentifyPath(PathOf("missing")).valid);
+  platform_.CloseFile(a.handle);
+}
+
+TEST_F(PosixPlatformTest, ReadErrorIsReported) {
+  const OpenResult memory = platform_.OpenFile("/proc/self/mem", Access::kRead, false);
+  if (!memory.error.ok()) GTEST_SKIP() << "no /proc/self/mem here";
+  std::array<char, 64> buffer{};
+  const IoResult read = platform_.ReadFile(memory.handle, buffer);
+  EXPECT_FALSE(read.error.ok());
+  EXPECT_EQ(read.error.code, EIO);
+  platform_.CloseFile(memory.handle);
+}
+
+TEST_F(PosixPlatformTest, WriteToAFullDeviceIsReported) {
+  const OpenResult full = platform_.OpenFile("/dev/full", Access::kWrite, false);
+  if (!full.error.ok()) GTEST_SKIP() << "no /dev/full here";
+  const IoResult written = platform_.WriteFile(full.handle, "x");
+  EXPECT_EQ(written.error.code, ENOSPC);
+  platform_.CloseFile(full.handle);
+}
+
+TEST_F(PosixPlatformTest, DateTextFitsTheDateBuffer) {
+  const std::string date = platform_.LocalDateText();
+  EXPECT_FALSE(date.empty());
+  EXPECT_LE(date.size(), 80u);
+}
+
+}  // namespace
+}  // namespace tw
+
+#endif  // _WIN32
