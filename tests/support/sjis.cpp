@@ -1,12 +1,36 @@
 #include "support/sjis.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <iconv.h>
+#endif
 
 #include <cstdlib>
 #include <vector>
 
 namespace tw::testing {
 
+#ifdef _WIN32
+// The system's own converters, strict both ways.
+std::string Sjis(std::string_view utf8) {
+  if (utf8.empty()) return {};
+  const int in_size = static_cast<int>(utf8.size());
+  const int wide_size =
+      MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), in_size, nullptr, 0);
+  if (wide_size <= 0) std::abort();
+  std::wstring wide(static_cast<std::size_t>(wide_size), L'\0');
+  MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), in_size, wide.data(), wide_size);
+  BOOL lossy = FALSE;
+  const int out_size = WideCharToMultiByte(932, WC_NO_BEST_FIT_CHARS, wide.data(), wide_size,
+                                           nullptr, 0, nullptr, &lossy);
+  if (out_size <= 0 || lossy) std::abort();
+  std::string out(static_cast<std::size_t>(out_size), '\0');
+  WideCharToMultiByte(932, WC_NO_BEST_FIT_CHARS, wide.data(), wide_size, out.data(), out_size,
+                      nullptr, &lossy);
+  return out;
+}
+#else
 std::string Sjis(std::string_view utf8) {
   iconv_t converter = iconv_open("CP932", "UTF-8");
   if (converter == reinterpret_cast<iconv_t>(-1)) std::abort();
@@ -22,6 +46,8 @@ std::string Sjis(std::string_view utf8) {
   iconv_close(converter);
   return std::string(out.data(), out.size() - out_left);
 }
+
+#endif
 
 std::string CrLfLines(std::initializer_list<std::string_view> utf8_lines) {
   std::string bytes;

@@ -233,7 +233,7 @@ TEST(AlanTest, RoundsEachDigitStepToSinglePrecision) {
       // Rounding at every step drifts from the nearest float to the whole
       // number (0x1.15eaecp+28 and 0x1.2ced32p+126).
       {"291417776", 0, Exact({0x1.15eaeap+28f}), 1, 81},
-      {"1" + std::string(38, '0'), 0, Exact({0x1.2ced34p+126f}), 1, 81},
+      {std::string("1").append(38, '0'), 0, Exact({0x1.2ced34p+126f}), 1, 81},
       // Between 2^53 and 2^64 the digit survives at extended precision but
       // would be lost at double precision (0x1.ffcf2ap+62, 0x1.099bbep+64).
       {"9219935181909378657", 0, Exact({0x1.ffcf2cp+62f}), 1, 81},
@@ -242,7 +242,7 @@ TEST(AlanTest, RoundsEachDigitStepToSinglePrecision) {
       // Beyond the float range the accumulator becomes and stays infinite,
       // and dividing it by a power of ten leaves it so.
       {std::string(39, '9'), 0, Exact({kInf}), 1, 81},
-      {"-" + std::string(60, '9') + "." + std::string(10, '9'), 0, Exact({-kInf}), 1, 81},
+      {std::string("-").append(60, '9').append(".").append(10, '9'), 0, Exact({-kInf}), 1, 81},
   });
 }
 
@@ -251,11 +251,11 @@ TEST(AlanTest, DividesByTheDecimalPowerOfTen) {
       {"12345678.9", 0, Exact({12345679.0f}), 1, 81},
       {"-0.000001", 0, Exact({-0.000001f}), 1, 81},
       // Quotients below the normal range round once to subnormals or zero.
-      {"." + std::string(39, '0') + "1", 0, Exact({0x1.16c2p-133f}), 1, 81},
-      {"." + std::string(44, '0') + "1", 0, Exact({0x1p-149f}), 1, 81},
-      {"." + std::string(45, '0') + "8", 0, Exact({0x1p-149f}), 1, 81},
-      {"." + std::string(45, '0') + "7", 0, Exact({0.0f}), 1, 81},
-      {"-." + std::string(76, '0') + "1", 0, Exact({-0.0f}), 1, 81},
+      {std::string(".").append(39, '0').append("1"), 0, Exact({0x1.16c2p-133f}), 1, 81},
+      {std::string(".").append(44, '0').append("1"), 0, Exact({0x1p-149f}), 1, 81},
+      {std::string(".").append(45, '0').append("8"), 0, Exact({0x1p-149f}), 1, 81},
+      {std::string(".").append(45, '0').append("7"), 0, Exact({0.0f}), 1, 81},
+      {std::string("-.").append(76, '0').append("1"), 0, Exact({-0.0f}), 1, 81},
   });
 }
 

@@ -1,0 +1,49 @@
+# Install rules and packages.
+#
+# Windows: a .zip whose folder holds tallyweave.exe, the README and the
+# sample tables, ready to unpack and double-click; nothing else to install.
+# Linux: a .tar.gz and a .deb with the program in bin/ and the README and
+# sample tables in share/doc/tallyweave/.
+#
+#   cmake --install <build> --prefix <dir>
+#   cd <build> && cpack              (every package of the platform)
+
+# The sample tables, but never a report that a trial run left beside them.
+set(TW_EXAMPLE_TABLES FILES_MATCHING PATTERN "*.csv" PATTERN "*.TBL.csv" EXCLUDE)
+
+if(WIN32)
+  install(TARGETS tallyweave RUNTIME DESTINATION .)
+  install(FILES README.md DESTINATION .)
+  install(DIRECTORY examples/ DESTINATION examples ${TW_EXAMPLE_TABLES})
+  set(CPACK_GENERATOR ZIP)
+else()
+  set(TW_DOC_DIR share/doc/tallyweave)
+  install(TARGETS tallyweave RUNTIME DESTINATION bin)
+  install(FILES README.md DESTINATION ${TW_DOC_DIR})
+  install(DIRECTORY examples/ DESTINATION ${TW_DOC_DIR}/examples ${TW_EXAMPLE_TABLES})
+  set(CPACK_GENERATOR TGZ DEB)
+endif()
+
+set(CPACK_PACKAGE_NAME tallyweave)
+set(CPACK_PACKAGE_VENDOR "TallyWeave maintainers")
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
+    "Merges the score lists of up to four examinations into one report")
+# The .deb shows the summary as its synopsis and this as its long text.
+set(CPACK_PACKAGE_DESCRIPTION
+    "TallyWeave is a console program for staff who collate examination results.
+It asks for the score tables of up to four examinations (comma-separated files
+of exam number, name, individual code and score), matches examinees by name
+and individual code, and writes one comma-separated report with a row per
+examinee. Its texts and reports are Shift_JIS (code page 932).")
+set(CPACK_RESOURCE_FILE_README ${PROJECT_SOURCE_DIR}/README.md)
+set(CPACK_STRIP_FILES ON)
+
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER
+    "TallyWeave maintainers <maintainers@users.noreply.c-seed-474d445a.example>")
+set(CPACK_DEBIAN_PACKAGE_SECTION education)
+# The libraries the program links come from the system's own packages.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+
+include(CPack)

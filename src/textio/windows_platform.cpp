@@ -1,0 +1,269 @@
+// The platform seam on Windows.
+//
+// File names are the bytes the user typed on a code page 932 console. They
+// are converted from code page 932 explicitly and handed to the wide (W)
+// calls, so a Shift_JIS name opens the same file as on a Japanese Windows
+// whatever the ANSI code page of the machine is. Files are opened with the
+// Win32 calls for untranslated bytes; the console goes through the C
+// runtime, whose standard output and standard error are switched to binary
+// mode so that the CR LF the program writes is not doubled.
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <fcntl.h>
+#include <io.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <windows.h>
+
+#include <climits>
+#include <ctime>
+#include <string>
+
+#include "textio/platform.h"
+
+namespace tw {
+namespace {
+
+// The code page of a Japanese Windows console, in which names are typed.
+constexpr UINT kNameCodePage = 932;
+
+// The largest piece handed to one read or write call.
+constexpr std::size_t kMaxTransfer = 1u << 30;
+
+SysError ErrorFromCode(DWORD code) {
+  const int number = static_cast<int>(code);
+  switch (code) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_NAME:  // also the empty name and a name that is no CP932
+    case ERROR_INVALID_DRIVE:
+    case ERROR_BAD_PATHNAME:
+    case ERROR_BAD_NETPATH:
+    case ERROR_BAD_NET_NAME:
+      return {ErrorKind::kNotFound, number};
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:  // another program holds the file
+    case ERROR_LOCK_VIOLATION:
+    case ERROR_NETWORK_ACCESS_DENIED:
+      return {ErrorKind::kPermission, number};
+    case ERROR_WRITE_PROTECT:
+      return {ErrorKind::kReadOnlyMedium, number};
+    default:
+      return {ErrorKind::kOther, number};
+  }
+}
+
+SysError LastError() { return ErrorFromCode(::GetLastError()); }
+
+// Handles of files fit in 32 bits on 64-bit Windows as well (the system
+// keeps them so for 32-bit processes), so the seam's int carries them.
+FileHandle ToFileHandle(HANDLE handle) { return static_cast<FileHandle>(HandleToLong(handle)); }
+HANDLE ToWinHandle(FileHandle file) { return LongToHandle(file); }
+
+// `name` in UTF-16, read as code page 932. False when the bytes are no
+// valid code page 932 text: such a name cannot belong to a file made on a
+// Japanese Windows, and guessing at it could create a stray file. False too
+// for a zero byte, since the system would see only the bytes before it,
+// which name another file.
+bool WideName(std::string_view name, std::wstring& wide) {
+  wide.clear();
+  if (name.find('\0') != std::string_view::npos) return false;
+  if (name.empty()) return true;  // the conversion would call it an error
+  if (name.size() > static_cast<std::size_t>(INT_MAX)) return false;
+  const int length = static_cast<int>(name.size());
+  const int needed =
+      ::MultiByteToWideChar(kNameCodePage, MB_ERR_INVALID_CHARS, name.data(), length, nullptr, 0);
+  if (needed <= 0) return false;
+  wide.resize(static_cast<std::size_t>(needed));
+  return ::MultiByteToWideChar(kNameCodePage, MB_ERR_INVALID_CHARS, name.data(), length,
+                               wide.data(), needed) == needed;
+}
+
+// Windows refuses to open a directory as a file with "access denied"; the
+// caller must hear that it is a directory instead.
+SysError OpenError(const std::wstring& path, DWORD code) {
+  if (code == ERROR_ACCESS_DENIED) {
+    const DWORD attributes = ::GetFileAttributesW(path.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+      return {ErrorKind::kIsDirectory, static_cast<int>(code)};
+    }
+  }
+  return ErrorFromCode(code);
+}
+
+// Writes every byte to a C runtime descriptor; failures are dropped, as the
+// seam asks for the console.
+void WriteAllToDescriptor(int descriptor, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const std::size_t chunk = bytes.size() < kMaxTransfer ? bytes.size() : kMaxTransfer;
+    const int written = ::_write(descriptor, bytes.data(), static_cast<unsigned int>(chunk));
+    if (written <= 0) return;
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+}
+
+class WindowsPlatform final : public Platform {
+ public:
+  WindowsPlatform() {
+    // CR LF goes out as written; in text mode the runtime would make it
+    // CR CR LF. Standard input keeps the runtime's text mode, so a console
+    // line ends in LF and Ctrl-Z ends the input, as Windows users expect.
+    ::_setmode(::_fileno(stdout), _O_BINARY);
+    ::_setmode(::_fileno(stderr), _O_BINARY);
+    // A drive without a medium must come back as an error to report, not
+    // as a dialog box that stops the run.
+    ::SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+  }
+
+  IoResult ReadStandardInput(std::span<char> buffer) override {
+    const std::size_t wanted = buffer.size() < kMaxTransfer ? buffer.size() : kMaxTransfer;
+    const int got = ::_read(::_fileno(stdin), buffer.data(), static_cast<unsigned int>(wanted));
+    if (got >= 0) return {static_cast<std::size_t>(got), {}};
+    // The runtime keeps the system's own code behind its errno.
+    const unsigned long code = _doserrno;
+    return {0, ErrorFromCode(code != 0 ? static_cast<DWORD>(code) : ERROR_READ_FAULT)};
+  }
+
+  void WriteStandardOutput(std::string_view bytes) override {
+    WriteAllToDescriptor(::_fileno(stdout), bytes);
+  }
+  void WriteStandardError(std::string_view bytes) override {
+    WriteAllToDescriptor(::_fileno(stderr), bytes);
+  }
+
+  OpenResult OpenFile(std::string_view name, Access access, bool create) override {
+    std::wstring path;
+    if (!WideName(name, path)) return {kNoFile, ErrorFromCode(ERROR_INVALID_NAME), 0};
+    const DWORD desired = access == Access::kReadWrite ? GENERIC_READ | GENERIC_WRITE
+                          : access == Access::kRead    ? GENERIC_READ
+                                                       : GENERIC_WRITE;
+    // Others may read and write the file while it is open here: a table
+    // that is still open in a spreadsheet can be read, and a report can be
+    // looked at while it is written.
+    const HANDLE handle =
+        ::CreateFileW(path.c_str(), desired, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                      create ? OPEN_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return {kNoFile, OpenError(path, ::GetLastError()), 0};
+    LARGE_INTEGER size{};
+    if (!::GetFileSizeEx(handle, &size)) {
+      const SysError error = LastError();
+      ::CloseHandle(handle);
+      return {kNoFile, error, 0};
+    }
+    return {ToFileHandle(handle), {}, static_cast<std::uint64_t>(size.QuadPart)};
+  }
+
+  FileId IdentifyPath(std::string_view name) override {
+    std::wstring path;
+    if (!WideName(name, path) || path.empty()) return {};
+    // Asking for no access at all meets no sharing conflict, and the backup
+    // flag lets a directory be identified too.
+    const HANDLE handle =
+        ::CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return {};
+    const FileId id = IdOfHandle(handle);
+    ::CloseHandle(handle);
+    return id;
+  }
+
+  FileId IdentifyFile(FileHandle file) override { return IdOfHandle(ToWinHandle(file)); }
+
+  IoResult ReadFile(FileHandle file, std::span<char> buffer) override {
+    const std::size_t wanted = buffer.size() < kMaxTransfer ? buffer.size() : kMaxTransfer;
+    DWORD got = 0;
+    if (!::ReadFile(ToWinHandle(file), buffer.data(), static_cast<DWORD>(wanted), &got, nullptr)) {
+      return {0, LastError()};
+    }
+    return {got, {}};
+  }
+
+  IoResult WriteFile(FileHandle file, std::string_view bytes) override {
+    const std::size_t total = bytes.size();
+    while (!bytes.empty()) {
+      const std::size_t chunk = bytes.size() < kMaxTransfer ? bytes.size() : kMaxTransfer;
+      DWORD written = 0;
+      if (!::WriteFile(ToWinHandle(file), bytes.data(), static_cast<DWORD>(chunk), &written,
+                       nullptr)) {
+        return {0, LastError()};
+      }
+      bytes.remove_prefix(written);
+    }
+    return {total, {}};
+  }
+
+  SysError TruncateFile(FileHandle file, std::uint64_t size) override {
+    // The file's end is where the file pointer stands; the pointer goes back
+    // afterwards, so the next write lands where it would have anyway.
+    const HANDLE handle = ToWinHandle(file);
+    LARGE_INTEGER here{};
+    if (!::SetFilePointerEx(handle, LARGE_INTEGER{}, &here, FILE_CURRENT)) return LastError();
+    LARGE_INTEGER end{};
+    end.QuadPart = static_cast<LONGLONG>(size);
+    if (!::SetFilePointerEx(handle, end, nullptr, FILE_BEGIN) || !::SetEndOfFile(handle)) {
+      const SysError error = LastError();
+      ::SetFilePointerEx(handle, here, nullptr, FILE_BEGIN);
+      return error;
+    }
+    if (!::SetFilePointerEx(handle, here, nullptr, FILE_BEGIN)) return LastError();
+    return {};
+  }
+
+  void CloseFile(FileHandle file) override { ::CloseHandle(ToWinHandle(file)); }
+
+  std::string ErrorText(SysError error) override {
+    // English where the system has it, as in the rest of the failure
+    // report; otherwise the system's own language, which on a Japanese
+    // Windows comes in code page 932 like everything else on the console.
+    const DWORD code = static_cast<DWORD>(error.code);
+    const DWORD flags = FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS;
+    char text[512];
+    DWORD length =
+        ::FormatMessageA(flags, nullptr, code, MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US), text,
+                         sizeof text, nullptr);
+    if (length == 0) {
+      length = ::FormatMessageA(flags, nullptr, code, MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT),
+                                text, sizeof text, nullptr);
+    }
+    if (length == 0) return "Unknown error " + std::to_string(code);
+    // System messages end in CR LF; the failure report adds its own end.
+    while (length > 0 &&
+           (text[length - 1] == '\n' || text[length - 1] == '\r' || text[length - 1] == ' ')) {
+      --length;
+    }
+    return std::string(text, length);
+  }
+
+  std::string LocalDateText() override {
+    // The program never sets a locale, so "%c" is the C locale's form:
+    // MM/DD/YY HH:MM:SS.
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    if (::localtime_s(&local, &now) != 0) return {};
+    char text[128];
+    const std::size_t length = std::strftime(text, sizeof text, "%c", &local);
+    return std::string(text, length);
+  }
+
+ private:
+  static FileId IdOfHandle(HANDLE handle) {
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!::GetFileInformationByHandle(handle, &info)) return {};
+    const std::uint64_t index =
+        (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+    return {info.dwVolumeSerialNumber, index, true};
+  }
+};
+
+}  // namespace
+
+Platform& SystemPlatform() {
+  static WindowsPlatform platform;
+  return platform;
+}
+
+}  // namespace tw
