@@ -33,11 +33,19 @@ std::string_view Digits(std::uint64_t value, std::array<char, 24>& digits) {
   return std::string_view(digits.data() + start, digits.size() - start);
 }
 
-std::uint64_t PowerOfTen(int exponent) {
+constexpr std::array<std::uint64_t, 20> kPowersOfTen = [] {
+  std::array<std::uint64_t, 20> powers{};
   std::uint64_t power = 1;
-  for (int i = 0; i < exponent; ++i) power *= 10;
-  return power;
-}
+  for (std::uint64_t& entry : powers) {
+    entry = power;
+    power *= 10;
+  }
+  return powers;
+}();
+
+// Exponents stay far below 20: fields are at most kMaxFieldWidth wide.
+static_assert(layout::kMaxFieldWidth < 20);
+std::uint64_t PowerOfTen(int exponent) { return kPowersOfTen[static_cast<std::size_t>(exponent)]; }
 
 // A finite float split into its exact value: significand × 2^exponent.
 struct ExactFloat {
@@ -122,8 +130,10 @@ std::string_view RenderReal(float value, int width, int decimals, FieldBuffer& o
   if (leading_zero) out[at++] = '0';
   for (char digit : integer_text) out[at++] = digit;
   out[at++] = '.';
+  std::uint64_t rest = fraction;
   for (int i = decimals - 1; i >= 0; --i) {
-    out[at + static_cast<std::size_t>(i)] = static_cast<char>('0' + (fraction / PowerOfTen(decimals - 1 - i)) % 10);
+    out[at + static_cast<std::size_t>(i)] = static_cast<char>('0' + rest % 10);
+    rest /= 10;
   }
   at += static_cast<std::size_t>(decimals);
   return std::string_view(out.data(), at);

@@ -311,6 +311,95 @@ class ValueChecker {
 // The longest layout, in code page 932 bytes, that a statement may have.
 inline constexpr std::size_t kMaxLayoutBytes = 320;
 
+// One step of a compiled layout.
+enum class OpKind : std::uint8_t { kText, kSkip, kEndLine, kInteger, kReal, kBytes };
+
+struct Op {
+  OpKind kind = OpKind::kText;
+  std::uint8_t decimals = 0;     // kReal
+  std::int32_t width = 0;        // columns of a field or a move; -1 for a plain A
+  std::uint16_t text_start = 0;  // kText: its bytes in the program's text
+  std::uint16_t text_size = 0;
+};
+
+// A layout walked once, when the program is built: the items in the order a
+// statement meets them, repeats unrolled, neighbouring texts joined and
+// neighbouring moves added up, so that a statement at run time only runs
+// down a list instead of reading the layout again. A layout that does not
+// fit the fixed lists is left uncompiled and is read at run time instead;
+// the program's own layouts all fit.
+class Program {
+ public:
+  static constexpr std::size_t kMaxOps = 40;
+  static constexpr std::size_t kMaxTextBytes = 400;
+
+  constexpr bool compiled() const { return compiled_; }
+  constexpr bool keeps_line_open() const { return keep_open_; }
+  constexpr const Op* begin() const { return ops_; }
+  constexpr const Op* end() const { return ops_ + op_count_; }
+  constexpr std::string_view text(const Op& op) const {
+    return std::string_view(text_ + op.text_start, op.text_size);
+  }
+
+  // The visitor of Walker.
+  constexpr void Literal(std::string_view bytes) {
+    if (!compiled_) return;
+    if (bytes.size() > kMaxTextBytes - text_size_) {
+      compiled_ = false;
+      return;
+    }
+    Op* last = op_count_ > 0 ? &ops_[op_count_ - 1] : nullptr;
+    if (last == nullptr || last->kind != OpKind::kText) {
+      last = Add(OpKind::kText);
+      if (last == nullptr) return;
+      last->text_start = static_cast<std::uint16_t>(text_size_);
+    }
+    for (char byte : bytes) text_[text_size_++] = byte;
+    last->text_size = static_cast<std::uint16_t>(last->text_size + bytes.size());
+  }
+  constexpr void Skip(int columns) {
+    if (!compiled_) return;
+    if (op_count_ > 0 && ops_[op_count_ - 1].kind == OpKind::kSkip &&
+        ops_[op_count_ - 1].width <= 1000000) {
+      ops_[op_count_ - 1].width += columns;
+      return;
+    }
+    if (Op* op = Add(OpKind::kSkip)) op->width = columns;
+  }
+  constexpr void EndLine() { Add(OpKind::kEndLine); }
+  constexpr void KeepOpen() { keep_open_ = true; }
+  constexpr void Integer(int width) {
+    if (Op* op = Add(OpKind::kInteger)) op->width = width;
+  }
+  constexpr void Real(int width, int decimals) {
+    if (Op* op = Add(OpKind::kReal)) {
+      op->width = width;
+      op->decimals = static_cast<std::uint8_t>(decimals);
+    }
+  }
+  constexpr void Bytes(int width) {
+    if (Op* op = Add(OpKind::kBytes)) op->width = width;
+  }
+
+ private:
+  constexpr Op* Add(OpKind kind) {
+    if (!compiled_ || op_count_ == kMaxOps) {
+      compiled_ = false;
+      return nullptr;
+    }
+    ops_[op_count_] = Op{};
+    ops_[op_count_].kind = kind;
+    return &ops_[op_count_++];
+  }
+
+  Op ops_[kMaxOps] = {};
+  char text_[kMaxTextBytes] = {};
+  std::size_t op_count_ = 0;
+  std::size_t text_size_ = 0;
+  bool compiled_ = true;
+  bool keep_open_ = false;
+};
+
 }  // namespace layout
 
 // A layout checked against the value types Args when the program is built.
@@ -327,15 +416,19 @@ class Layout {
     layout::ValueChecker<sizeof...(Args)> checker(kinds);
     layout::Walk(text(), checker);
     checker.Finish();
+    layout::Walk(text(), program_);
   }
 
   constexpr std::string_view text() const { return std::string_view(bytes_, size_); }
   constexpr SourcePlace place() const { return place_; }
+  // The layout compiled for running; read text() where it is not compiled.
+  constexpr const layout::Program& program() const { return program_; }
 
  private:
   char bytes_[layout::kMaxLayoutBytes] = {};
   std::size_t size_ = 0;
   SourcePlace place_;
+  layout::Program program_;
 };
 
 }  // namespace tw

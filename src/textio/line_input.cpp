@@ -1,5 +1,7 @@
 #include "textio/line_input.h"
 
+#include <cstring>
+
 namespace tw {
 namespace {
 
@@ -70,13 +72,22 @@ LineRead LineReader::ReadLine(ByteSource& source, std::span<char> buffer) {
       }
       break;
     }
+    // The bytes already read ahead, up to the line end or as many as the
+    // buffer still takes, go over in one piece.
+    const std::size_t room = buffer.size() - stored;
+    const std::size_t ahead = end_ - start_;
+    const std::size_t limit = ahead < room ? ahead : room;
+    const char* const from = storage_.data() + start_;
+    std::size_t run = 0;
+    while (run < limit && from[run] != kLineFeed && from[run] != kReturn) ++run;
+    std::memcpy(buffer.data() + stored, from, run);
+    stored += run;
+    start_ += run;
+    if (run == limit) continue;  // the buffer is full, or more must be read
+    byte = storage_[start_];
     Consume();
-    if (byte == kLineFeed) break;
-    if (byte == kReturn) {
-      TakeLineFeedAfterReturn(source, result);
-      break;
-    }
-    buffer[stored++] = byte;
+    if (byte == kReturn) TakeLineFeedAfterReturn(source, result);
+    break;
   }
   for (std::size_t i = stored; i < buffer.size(); ++i) buffer[i] = ' ';
   return result;

@@ -1,6 +1,8 @@
 #include "textio/output.h"
 
+#include <array>
 #include <cstddef>
+#include <cstring>
 
 #include "textio/fields.h"
 
@@ -16,24 +18,24 @@ class StatementRunner {
 
   void Literal(std::string_view bytes) {
     PutPendingBlanks();
-    sink_.Put(bytes);
+    Put(bytes);
   }
   void Skip(int columns) { pending_blanks_ += columns; }
   void EndLine() {
     pending_blanks_ = 0;
-    sink_.Put(kLineEnd);
+    Put(kLineEnd);
   }
   void KeepOpen() { keep_open_ = true; }
 
   void Integer(int width) {
     PutPendingBlanks();
     FieldBuffer field;
-    sink_.Put(RenderInteger(NextValue().integer, width, field));
+    Put(RenderInteger(NextValue().integer, width, field));
   }
   void Real(int width, int decimals) {
     PutPendingBlanks();
     FieldBuffer field;
-    sink_.Put(RenderReal(NextValue().real, width, decimals, field));
+    Put(RenderReal(NextValue().real, width, decimals, field));
   }
   void Bytes(int width) {
     PutPendingBlanks();
@@ -43,11 +45,12 @@ class StatementRunner {
       if (bytes.size() > columns) bytes = bytes.substr(0, columns);
       PutBlanks(columns - bytes.size());  // shorter values are right-aligned
     }
-    sink_.Put(bytes);
+    Put(bytes);
   }
 
   void Finish() {
-    if (!keep_open_) sink_.Put(kLineEnd);
+    if (!keep_open_) Put(kLineEnd);
+    Flush();
   }
 
  private:
@@ -61,11 +64,32 @@ class StatementRunner {
   void PutBlanks(std::size_t count) {
     while (count > 0) {
       const std::size_t chunk = count < kBlanks.size() ? count : kBlanks.size();
-      sink_.Put(kBlanks.substr(0, chunk));
+      Put(kBlanks.substr(0, chunk));
       count -= chunk;
     }
   }
 
+  // The statement's bytes are gathered here and handed on in few pieces:
+  // a row of the report is some twenty texts and fields.
+  void Put(std::string_view bytes) {
+    if (bytes.size() > staged_.size() - staged_size_) {
+      Flush();
+      if (bytes.size() > staged_.size()) {
+        sink_.Put(bytes);
+        return;
+      }
+    }
+    std::memcpy(staged_.data() + staged_size_, bytes.data(), bytes.size());
+    staged_size_ += bytes.size();
+  }
+
+  void Flush() {
+    if (staged_size_ > 0) sink_.Put(std::string_view(staged_.data(), staged_size_));
+    staged_size_ = 0;
+  }
+
+  std::array<char, 512> staged_;
+  std::size_t staged_size_ = 0;
   std::span<const Value> values_;
   ByteSink& sink_;
   std::size_t next_value_ = 0;
@@ -79,6 +103,43 @@ void RunStatement(std::string_view layout, std::span<const Value> values, ByteSi
   StatementRunner runner(values, sink);
   layout::Walk(layout, runner);
   runner.Finish();
+}
+
+void RunStatement(const layout::Program& program, std::span<const Value> values, ByteSink& sink) {
+  StatementRunner runner(values, sink);
+  for (const layout::Op& op : program) {
+    switch (op.kind) {
+      case layout::OpKind::kText:
+        runner.Literal(program.text(op));
+        break;
+      case layout::OpKind::kSkip:
+        runner.Skip(op.width);
+        break;
+      case layout::OpKind::kEndLine:
+        runner.EndLine();
+        break;
+      case layout::OpKind::kInteger:
+        runner.Integer(op.width);
+        break;
+      case layout::OpKind::kReal:
+        runner.Real(op.width, op.decimals);
+        break;
+      case layout::OpKind::kBytes:
+        runner.Bytes(op.width);
+        break;
+    }
+  }
+  if (program.keeps_line_open()) runner.KeepOpen();
+  runner.Finish();
+}
+
+void RunStatement(std::string_view layout, const layout::Program& program,
+                  std::span<const Value> values, ByteSink& sink) {
+  if (program.compiled()) {
+    RunStatement(program, values, sink);
+  } else {
+    RunStatement(layout, values, sink);
+  }
 }
 
 }  // namespace tw

@@ -40,6 +40,15 @@ class ByteSink {
 // program was built (Layout<...>); writes its bytes to `sink`.
 void RunStatement(std::string_view layout, std::span<const Value> values, ByteSink& sink);
 
+// The same for a layout compiled when the program was built
+// (program.compiled() must hold); gives the same bytes as RunStatement on
+// the layout's text, in far fewer steps.
+void RunStatement(const layout::Program& program, std::span<const Value> values, ByteSink& sink);
+
+// The compiled program where the layout has one, else the layout's text.
+void RunStatement(std::string_view layout, const layout::Program& program,
+                  std::span<const Value> values, ByteSink& sink);
+
 }  // namespace tw
 
 #endif  // TALLYWEAVE_TEXTIO_OUTPUT_H_

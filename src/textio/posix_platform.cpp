@@ -49,6 +49,23 @@ SysError WriteAll(int fd, std::string_view bytes) {
   return {};
 }
 
+// A name holding a zero byte names no file: the system would see only the
+// bytes before it, which name another one.
+bool NamesNoFile(std::string_view name) { return name.find('\0') != std::string_view::npos; }
+
+// open() hands out the lowest free descriptor. When a standard stream was
+// closed before the program started, a file would take its number and
+// receive whatever the program writes to that stream (the console dialogue
+// written into an input table), so files keep clear of 0, 1 and 2.
+int AboveStandardStreams(int fd) {
+  if (fd < 0 || fd > STDERR_FILENO) return fd;
+  const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+  const int saved = errno;
+  ::close(fd);
+  errno = saved;
+  return moved;
+}
+
 IoResult ReadSome(int fd, std::span<char> buffer) {
   for (;;) {
     const ssize_t got = ::read(fd, buffer.data(), buffer.size());
@@ -72,10 +89,11 @@ class PosixPlatform final : public Platform {
   void WriteStandardError(std::string_view bytes) override { WriteAll(STDERR_FILENO, bytes); }
 
   OpenResult OpenFile(std::string_view name, Access access, bool create) override {
+    if (NamesNoFile(name)) return {kNoFile, ErrorFromCode(ENOENT), 0};
     const std::string path(name);
     int flags = O_CLOEXEC | (create ? O_CREAT : 0);
     flags |= access == Access::kReadWrite ? O_RDWR : access == Access::kRead ? O_RDONLY : O_WRONLY;
-    const int fd = ::open(path.c_str(), flags, 0666);
+    const int fd = AboveStandardStreams(::open(path.c_str(), flags, 0666));
     if (fd < 0) return {kNoFile, LastError(), 0};
     struct stat info;
     if (::fstat(fd, &info) != 0) {
@@ -91,6 +109,7 @@ class PosixPlatform final : public Platform {
   }
 
   FileId IdentifyPath(std::string_view name) override {
+    if (NamesNoFile(name)) return {};
     const std::string path(name);
     struct stat info;
     if (::stat(path.c_str(), &info) != 0) return {};

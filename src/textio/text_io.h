@@ -40,10 +40,10 @@ class TextIo {
 
   // One output statement on unit 6 (console) or 2 (report).
   template <class... Args>
-  void Write(Unit unit, Layout<std::type_identity_t<Args>...> layout, const Args&... args) {
+  void Write(Unit unit, const Layout<std::type_identity_t<Args>...>& layout, const Args&... args) {
     const Value values[] = {Value(args)..., Value(std::int32_t{0})};
-    WriteStatement(unit, layout.text(), std::span<const Value>(values, sizeof...(Args)),
-                   layout.place());
+    WriteStatement(unit, layout.text(), layout.program(),
+                   std::span<const Value>(values, sizeof...(Args)), layout.place());
   }
 
   // Console input. An answer fills the file-name buffer; the end of the
@@ -140,10 +140,10 @@ class TextIo {
     Platform& platform_;
   };
 
-  void WriteStatement(Unit unit, std::string_view layout, std::span<const Value> values,
-                      SourcePlace place);
-  void WriteReportStatement(std::string_view layout, std::span<const Value> values,
-                            SourcePlace place);
+  void WriteStatement(Unit unit, std::string_view layout, const layout::Program& program,
+                      std::span<const Value> values, SourcePlace place);
+  void WriteReportStatement(std::string_view layout, const layout::Program& program,
+                            std::span<const Value> values, SourcePlace place);
   void Open(Unit unit, FileUnit& file, std::string_view name, bool create, SourcePlace place);
   bool IsOpenOnOtherUnit(const FileUnit& other, std::string_view name);
   void CloseReport(int& status);

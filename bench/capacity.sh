@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# The whole program at the store's capacity against the I/O floor.
+#
+# For each capacity case (bench/make_capacity_tables.py) this times, with
+# hyperfine, a whole run of the release program (answers piped in, console
+# to /dev/null, the report written afresh) side by side with the floor: one
+# cat that reads the same input bytes and writes a file as large as the
+# report. It prints the ratio of the medians; the goal is at most 2.
+#
+#   bench/capacity.sh [RUNS]     (default 200 runs of each command)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+runs=${1:-200}
+
+if ! command -v hyperfine > /dev/null; then
+  echo "== installing hyperfine"
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  apt-get install -y -qq --no-install-recommends hyperfine
+fi
+
+cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release > /dev/null
+cmake --build build/release --target tallyweave -j "$(nproc)" > /dev/null
+program=$PWD/build/release/tallyweave
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+summary=()
+for case in distinct four_each one_four_times; do
+  dir=$work/$case
+  python3 bench/make_capacity_tables.py "$case" "$dir"
+  cd "$dir"
+  "$program" < answers > /dev/null
+  report_bytes=$(stat -c %s a.TBL.csv)
+  input_bytes=$(cat answers a.csv b.csv c.csv d.csv | wc -c)
+  # The floor reads the inputs and, so that it writes as much as the
+  # program does, a padding file that makes up the difference.
+  head -c $((report_bytes > input_bytes ? report_bytes - input_bytes : 0)) /dev/zero > pad
+  echo "== $case: inputs $input_bytes bytes, report $report_bytes bytes"
+  hyperfine --style basic --warmup 10 --runs "$runs" --export-json "$dir/times.json" \
+    --prepare 'rm -f a.TBL.csv floor.out' \
+    -n program "$program < answers > /dev/null" \
+    -n floor "cat answers a.csv b.csv c.csv d.csv pad > floor.out"
+  summary+=("$(python3 - "$dir/times.json" "$case" << 'EOF'
+import json, sys
+results = {r["command"]: r for r in json.load(open(sys.argv[1]))["results"]}
+program, floor = results["program"]["median"], results["floor"]["median"]
+verdict = "within" if program <= 2 * floor else "OVER"
+print("%-15s program %7.3f ms  floor %7.3f ms  ratio %5.2f  (%s 2x)"
+      % (sys.argv[2], program * 1e3, floor * 1e3, program / floor, verdict))
+EOF
+)")
+  cd - > /dev/null
+done
+
+echo
+echo "== ratio of medians, whole run / I/O floor"
+printf '%s\n' "${summary[@]}"

@@ -1,0 +1,389 @@
+// The built program against hostile inputs and surroundings, in a
+// directory of its own: huge tables, bytes of every value, a directory or a
+// device where a file is expected, and standard streams that are closed or
+// lead nowhere. What the operating system does matters here, so the real
+// program runs as a child process.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "support/sjis.h"
+
+namespace tw {
+namespace {
+
+namespace fs = std::filesystem;
+
+enum class Output {
+  kFile,        // standard output goes to a file the test reads
+  kClosed,      // descriptor 1 is closed
+  kBrokenPipe,  // a pipe whose reading end is already closed
+};
+
+struct ProgramRun {
+  bool exited = false;  // false when a signal ended it
+  int status = -1;
+  int signal = 0;
+  std::string console;
+  std::string error;
+  long peak_memory_kb = 0;
+};
+
+// How the program's standard streams are set up.
+struct Streams {
+  Output output = Output::kFile;
+  bool close_input = false;
+  bool close_error = false;
+  // The answers go through a pipe, and the last one, the Return of the
+  // closing prompt, is held back until the program waits for it; its peak
+  // memory is read then. The peak (VmHWM) starts afresh when the program
+  // is executed, so it holds nothing of this test's own memory, as a
+  // child's ru_maxrss would.
+  bool measure_peak = false;
+};
+
+class HostileInputTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "tw-hostile-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+    fs::create_directory(dir_ / "run");
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  fs::path PathOf(const std::string& name) const { return dir_ / "run" / name; }
+
+  void MakeFile(const std::string& name, const std::string& bytes) {
+    std::ofstream(PathOf(name), std::ios::binary) << bytes;
+  }
+
+  std::string Contents(const std::string& name) const {
+    std::ifstream in(PathOf(name), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
+  // Runs the program in the run directory with `answers` on standard input
+  // and SIGPIPE at its default, so that only the program's own handling
+  // can keep a broken pipe from killing it.
+  ProgramRun RunProgram(const std::string& answers, Streams streams = {}) {
+    const std::string run_dir = (dir_ / "run").string();
+    const std::string input_path = (dir_ / "answers").string();
+    const std::string console_path = (dir_ / "console").string();
+    const std::string error_path = (dir_ / "stderr").string();
+    std::ofstream(input_path, std::ios::binary) << answers;
+    // Gone before the child starts, so that nothing of an earlier run's
+    // console can be taken for this one's.
+    fs::remove(console_path);
+
+    int output_pipe[2] = {-1, -1};
+    if (streams.output == Output::kBrokenPipe) {
+      EXPECT_EQ(::pipe(output_pipe), 0);
+      ::close(output_pipe[0]);  // nobody will ever read
+    }
+    int input_pipe[2] = {-1, -1};
+    if (streams.measure_peak) {
+      EXPECT_EQ(::pipe(input_pipe), 0);
+    }
+    const pid_t child = ::fork();
+    if (child == 0) {
+      const int input = streams.measure_peak ? input_pipe[0] : ::open(input_path.c_str(), O_RDONLY);
+      const int console = ::open(console_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      const int error = ::open(error_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (input < 0 || console < 0 || error < 0 || ::chdir(run_dir.c_str()) != 0) ::_exit(126);
+      ::dup2(input, STDIN_FILENO);
+      ::dup2(error, STDERR_FILENO);
+      if (streams.output == Output::kFile) ::dup2(console, STDOUT_FILENO);
+      if (streams.output == Output::kBrokenPipe) ::dup2(output_pipe[1], STDOUT_FILENO);
+      if (streams.output == Output::kClosed) ::close(STDOUT_FILENO);
+      if (streams.close_input) ::close(STDIN_FILENO);
+      if (streams.close_error) ::close(STDERR_FILENO);
+      for (int fd : {input, console, error, output_pipe[1], input_pipe[1]}) {
+        if (fd > STDERR_FILENO) ::close(fd);
+      }
+      ::signal(SIGPIPE, SIG_DFL);
+      ::execl(TW_PROGRAM_PATH, TW_PROGRAM_PATH, static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    if (output_pipe[1] >= 0) ::close(output_pipe[1]);
+    ProgramRun run;
+    if (streams.measure_peak) {
+      ::signal(SIGPIPE, SIG_IGN);  // the program may be gone before its last answer
+      ::close(input_pipe[0]);
+      const std::string held_back = answers.substr(0, answers.size() - 1);
+      EXPECT_EQ(::write(input_pipe[1], held_back.data(), held_back.size()),
+                static_cast<ssize_t>(held_back.size()));
+      run.peak_memory_kb = PeakAtClosingPrompt(child, console_path);
+      EXPECT_EQ(::write(input_pipe[1], "\n", 1), 1);
+      ::close(input_pipe[1]);
+    }
+    int status = 0;
+    EXPECT_EQ(::waitpid(child, &status, 0), child);
+    run.exited = WIFEXITED(status);
+    run.status = run.exited ? WEXITSTATUS(status) : -1;
+    run.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+    std::ifstream console_in(console_path, std::ios::binary);
+    run.console.assign(std::istreambuf_iterator<char>(console_in), {});
+    std::ifstream error_in(error_path, std::ios::binary);
+    run.error.assign(std::istreambuf_iterator<char>(error_in), {});
+    return run;
+  }
+
+  // Waits until the console shows the closing prompt, then reads the
+  // program's peak resident memory; -1 when the prompt never comes.
+  static long PeakAtClosingPrompt(pid_t child, const std::string& console_path) {
+    const std::string prompt = ::tw::testing::Sjis("よければリターンしてください");
+    for (int tries = 0; tries < 1200; ++tries) {
+      siginfo_t info{};
+      // Ended before the prompt: left to be waited for by the caller.
+      if (::waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+          info.si_pid == child) {
+        return -1;
+      }
+      std::ifstream console_in(console_path, std::ios::binary);
+      const std::string console(std::istreambuf_iterator<char>(console_in), {});
+      if (console.find(prompt) != std::string::npos) {
+        std::ifstream status("/proc/" + std::to_string(child) + "/status");
+        std::string line;
+        while (std::getline(status, line)) {
+          if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
+        }
+        return -1;
+      }
+      ::usleep(100000);
+    }
+    return -1;
+  }
+
+  // Two small tables with one examinee in both.
+  void MakeSmallTables() {
+    MakeFile("a.csv", "101,Aoki,1A,70\r\n102,Baba,1A,80\r\n");
+    MakeFile("b.csv", "201,Aoki,1A,60\r\n");
+  }
+
+  // The peak memory of a plain run on the small tables, the yardstick for
+  // the runs on huge ones.
+  long BaselineMemoryKb() {
+    MakeSmallTables();
+    const ProgramRun run = RunProgram("a.csv\nb.csv\n\n\n", {.measure_peak = true});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_GT(run.peak_memory_kb, 0);
+    return run.peak_memory_kb;
+  }
+
+  fs::path dir_;
+};
+
+// How far a huge table may raise the peak memory above the small tables'
+// run: well below the size of any of the huge inputs below.
+constexpr long kMemorySlackKb = 2048;
+
+bool Contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+// The count line of `letter` in the report ("受験者：" in CP932).
+std::string CountLine(const std::string& letter, int count) {
+  std::string digits = std::to_string(count);
+  return "\r\n " + letter + " \x8e\xf3\x8c\xb1\x8e\xd2\x81\x46" +
+         std::string(7 - digits.size(), ' ') + digits + "\r\n";
+}
+
+TEST_F(HostileInputTest, MillionPassedOverLinesRunInConstantMemory) {
+  const long baseline = BaselineMemoryKb();
+  {
+    std::ofstream table(PathOf("many.csv"), std::ios::binary);
+    // Header lines, empty lines and zero exam numbers, none of them a record.
+    for (int i = 0; i < 1000000; ++i)
+      table << (i % 3 == 0 ? "No,Name,Code,Score\r\n" : i % 3 == 1 ? "\r\n" : "0,x,y,1\n");
+    table << "7,Last,1A,55\r\n";
+  }
+  const ProgramRun run = RunProgram("many.csv\nb.csv\n\n\n", {.measure_peak = true});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.error, "");
+  const std::string report = Contents("many.TBL.csv");
+  EXPECT_TRUE(Contains(report, CountLine("A", 1)));
+  EXPECT_TRUE(Contains(report, ",Last,1A,      7, 55.00,"));
+  EXPECT_LT(run.peak_memory_kb, baseline + kMemorySlackKb);
+}
+
+TEST_F(HostileInputTest, TenMegabyteLineIsCutAndTheLinesAfterItAreRead) {
+  const long baseline = BaselineMemoryKb();
+  // One 10 MB line, its first 80 bytes a record; ended by a lone CR, which
+  // ends the skipping of its rest like any line end.
+  MakeFile("long.csv",
+           "5,Long,1A,1" + std::string(10 * 1024 * 1024, '2') + "\r" + "6,Next,1A,42\r\n");
+  const ProgramRun run = RunProgram("long.csv\nb.csv\n\n\n", {.measure_peak = true});
+  EXPECT_EQ(run.status, 0);
+  const std::string report = Contents("long.TBL.csv");
+  EXPECT_TRUE(Contains(report, CountLine("A", 2)));
+  // The score of the cut line is the number on its first 80 bytes, which
+  // ends at the cut and so is dropped: 0.
+  EXPECT_TRUE(Contains(report, ",Long,1A,      5,  0.00,"));
+  EXPECT_TRUE(Contains(report, ",Next,1A,      6, 42.00,"));
+  EXPECT_LT(run.peak_memory_kb, baseline + kMemorySlackKb);
+}
+
+TEST_F(HostileInputTest, ZeroBytesCtrlZAndHighBytesAreDataEverywhere) {
+  const std::string nul(1, '\0');
+  std::string high;
+  for (int byte = 0x80; byte <= 0xFF; ++byte) high += static_cast<char>(byte);
+  // Before a number such bytes are skipped, after one they end it; between
+  // commas they are names and codes like any others.
+  std::string table_a =
+      "\x1a\x80"
+      "101,N" +
+      nul +
+      "\x1a\xff,\x1a,\xfe"
+      "75\x1a\r\n";
+  for (int i = 0; i < 4; ++i) {
+    table_a += std::to_string(102 + i) + "," + high.substr(32 * i, 32) + "," + nul +
+               "\x9f\x40,"
+               "\x1a"
+               "5\r\n";
+  }
+  const std::string table_b = nul + nul +
+                              "\x1a\r\n"
+                              "201,N" +
+                              nul + "\x1a\xff,\x1a,60\r\n";
+  // A file name of Shift_JIS bytes and a Ctrl-Z.
+  const std::string name_a = "\x8e\x8e\x8c\xb1\x1a.csv";
+  MakeFile(name_a, table_a);
+  MakeFile("b.csv", table_b);
+  const ProgramRun run = RunProgram(name_a + "\nb.csv\n\n\n");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.error, "");
+
+  const std::string report = Contents("\x8e\x8e\x8c\xb1\x1a.TBL.csv");
+  EXPECT_TRUE(Contains(report, CountLine("A", 5)));
+  EXPECT_TRUE(Contains(report, CountLine("B", 1)));
+  // One examinee in both tables: the key's bytes are matched as they stand.
+  EXPECT_TRUE(Contains(report, "   1,N" + nul + "\x1a\xff,\x1a,    101, 75.00,    201, 60.00,"));
+  for (int i = 0; i < 4; ++i) {
+    // A name of 32 bytes keeps its first 24.
+    EXPECT_TRUE(Contains(report, "   " + std::to_string(2 + i) + "," + high.substr(32 * i, 24) +
+                                     "," + nul + "\x9f\x40,    " + std::to_string(102 + i) +
+                                     ",  5.00,"))
+        << i;
+  }
+}
+
+TEST_F(HostileInputTest, NameWithAZeroByteNamesNoFile) {
+  MakeSmallTables();
+  // The bytes before the zero byte name a file that exists; the answer does not.
+  const ProgramRun run = RunProgram(std::string("a.csv\nb.csv\0x\n\n\n", 16));
+  EXPECT_EQ(run.status, 2);
+  EXPECT_TRUE(Contains(run.error, "(unit = 1, file = '')\n")) << run.error;
+  EXPECT_TRUE(Contains(run.error, std::string("File 'b.csv\0x' does not exist\n", 30)));
+}
+
+TEST_F(HostileInputTest, DirectoryNamedAsATableEndsTheRunWithAFailureReport) {
+  MakeSmallTables();
+  fs::create_directory(PathOf("dir.csv"));
+  struct Case {
+    const char* answers;
+    bool report_created;
+  };
+  for (const Case& c : {Case{"dir.csv\n", false}, Case{"a.csv\ndir.csv\n", true}}) {
+    SCOPED_TRACE(c.answers);
+    fs::remove(PathOf("a.TBL.csv"));
+    const ProgramRun run = RunProgram(c.answers);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_TRUE(Contains(run.error, "(unit = 1, file = '')\n")) << run.error;
+    EXPECT_TRUE(run.error.ends_with("'dir.csv' is a directory\n")) << run.error;
+    EXPECT_EQ(fs::exists(PathOf("a.TBL.csv")), c.report_created);
+  }
+}
+
+TEST_F(HostileInputTest, ClosedStandardStreamsLeaveTheTablesUntouched) {
+  struct Case {
+    const char* name;
+    const char* answers;
+    Output output;
+    bool close_input;
+    bool close_error;
+    bool report_is_directory;
+    int status;
+  };
+  const Case cases[] = {
+      // The dialogue has nowhere to go; the run goes on and ends as usual.
+      {"standard output closed", "a.csv\nb.csv\n\n\n", Output::kClosed, false, false, false, 0},
+      // The failure report has nowhere to go, and comes while table A is
+      // open; the status still tells.
+      {"standard error closed", "a.csv\n", Output::kFile, false, true, true, 2},
+      {"standard input closed", "", Output::kFile, true, false, false, 2},
+  };
+  MakeSmallTables();
+  const ProgramRun reference = RunProgram("a.csv\nb.csv\n\n\n");
+  ASSERT_EQ(reference.status, 0);
+  const std::string full_report = Contents("a.TBL.csv");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MakeSmallTables();
+    fs::remove(PathOf("a.TBL.csv"));
+    if (c.report_is_directory) fs::create_directory(PathOf("a.TBL.csv"));
+    const ProgramRun run = RunProgram(
+        c.answers,
+        {.output = c.output, .close_input = c.close_input, .close_error = c.close_error});
+    EXPECT_TRUE(run.exited);
+    EXPECT_EQ(run.status, c.status);
+    // No file may take over the number of a closed stream and receive what
+    // was meant for that stream.
+    EXPECT_EQ(Contents("a.csv"), "101,Aoki,1A,70\r\n102,Baba,1A,80\r\n");
+    EXPECT_EQ(Contents("b.csv"), "201,Aoki,1A,60\r\n");
+    if (c.status == 0) {
+      EXPECT_EQ(Contents("a.TBL.csv").substr(100), full_report.substr(100));  // past the date
+    }
+  }
+}
+
+TEST_F(HostileInputTest, BrokenPipeOnStandardOutputNeitherKillsNorStopsTheRun) {
+  MakeSmallTables();
+  const ProgramRun reference = RunProgram("a.csv\nb.csv\n\n\n");
+  ASSERT_EQ(reference.status, 0);
+  const std::string full_report = Contents("a.TBL.csv");
+  fs::remove(PathOf("a.TBL.csv"));
+
+  const ProgramRun run = RunProgram("a.csv\nb.csv\n\n\n", {.output = Output::kBrokenPipe});
+  EXPECT_TRUE(run.exited) << "ended by signal " << run.signal;
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.error, "");  // failed console writes are not reported
+  EXPECT_EQ(Contents("a.TBL.csv").substr(100), full_report.substr(100));
+}
+
+TEST_F(HostileInputTest, ReportOnAFullDeviceEndsTheRunWithAFailureReportForUnit2) {
+  if (::access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full here";
+  MakeSmallTables();
+  fs::create_symlink("/dev/full", PathOf("a.TBL.csv"));
+  const ProgramRun run = RunProgram("a.csv\nb.csv\n\n\n");
+  EXPECT_EQ(run.status, 2);
+  EXPECT_TRUE(Contains(run.error, "(unit = 2, file = 'a.TBL.csv')\n")) << run.error;
+  EXPECT_TRUE(run.error.ends_with(std::string(": ") + std::strerror(ENOSPC) + "\n")) << run.error;
+}
+
+TEST_F(HostileInputTest, ReadErrorInATableEndsTheRunWithAFailureReportForUnit1) {
+  MakeSmallTables();
+  const ProgramRun run = RunProgram("a.csv\n/proc/self/mem\n\n\n");
+  if (Contains(run.error, "does not exist")) GTEST_SKIP() << "no /proc/self/mem here";
+  EXPECT_EQ(run.status, 2);
+  EXPECT_TRUE(Contains(run.error, "(unit = 1, file = '/proc/self/mem')\n")) << run.error;
+  EXPECT_TRUE(run.error.ends_with(std::string(": ") + std::strerror(EIO) + "\n")) << run.error;
+  // Everything before the failing table, in complete lines.
+  const std::string report = Contents("a.TBL.csv");
+  EXPECT_TRUE(report.ends_with("/proc/self/mem" + std::string(16, ' ') + "\r\n")) << report;
+  EXPECT_TRUE(Contains(report, CountLine("A", 2)));
+}
+
+}  // namespace
+}  // namespace tw
