@@ -4,7 +4,8 @@ namespace tw {
 
 void ShowBanner(TextIo& io) {
   io.Write(Unit::kConsoleOut, u8"(//1x,50(1h=))");
-  io.Write(Unit::kConsoleOut, u8"(2x,'A, B, C, D 最大４つの成績を統合します [ 151127 ]'/1x,50(1h=))");
+  io.Write(Unit::kConsoleOut,
+           u8"(2x,'A, B, C, D 最大４つの成績を統合します [ 151127 ]'/1x,50(1h=))");
   io.Write(Unit::kConsoleOut,
            u8"(2x,'◆ 入力データは csv形式 で'/7x,'受験番号, 氏名, 個別記号, 得点'"
            u8"/4x,'が必要です。')");
@@ -44,8 +45,8 @@ void ShowTableCount(TextIo& io, std::int32_t table_index, std::string_view table
     return;
   }
   // Continues the prompt's line, behind the answer.
-  io.Write(Unit::kConsoleOut, u8"(5x,'> ',a,' 受験者：',i7/7x,'延べ受験者：',i5)",
-           table_letter, count, running_total);
+  io.Write(Unit::kConsoleOut, u8"(5x,'> ',a,' 受験者：',i7/7x,'延べ受験者：',i5)", table_letter,
+           count, running_total);
 }
 
 void ShowGrandTotal(TextIo& io, std::int32_t total) {

@@ -40,7 +40,8 @@ void WriteNotes(TextIo& io) {
   io.Write(Unit::kReport,
            u8"(/1x,'□ 受験番号 0 は、その方式に登録されていません。'"
            u8"/1x,'□ 得点 0 は、欠席または 0点のどちらか分かりません。')");
-  io.Write(Unit::kReport, u8"(1x,'□ 入力ファイルの欠席者得点を -1 などの負の値とすると区別できます。'/)");
+  io.Write(Unit::kReport,
+           u8"(1x,'□ 入力ファイルの欠席者得点を -1 などの負の値とすると区別できます。'/)");
 }
 
 }  // namespace tw

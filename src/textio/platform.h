@@ -26,10 +26,10 @@ namespace tw {
 // so that ErrorText() can give the platform's own wording.
 enum class ErrorKind {
   kNone,
-  kNotFound,          // no such file (also the empty name)
-  kPermission,        // access refused
-  kReadOnlyMedium,    // the medium cannot be written
-  kIsDirectory,       // the name is a directory
+  kNotFound,        // no such file (also the empty name)
+  kPermission,      // access refused
+  kReadOnlyMedium,  // the medium cannot be written
+  kIsDirectory,     // the name is a directory
   kOther,
 };
 

@@ -71,8 +71,7 @@ class ReportLinesTest : public ::testing::Test {
 
 TEST_F(ReportLinesTest, HeaderBlockHoldsTitleDateNameAndSeparator) {
   WriteHeaderBlock(io_, ReportName(Answer("r.csv"), 2));
-  EXPECT_EQ(Report(), CrLfLines({" TALLYWEAVE [ 151127 ]",
-                                 " DATE : 12/14/26 09:30:00             ",
+  EXPECT_EQ(Report(), CrLfLines({" TALLYWEAVE [ 151127 ]", " DATE : 12/14/26 09:30:00             ",
                                  " OUTPUT (A のファイル)：r.TBL.csv", " " + std::string(62, '=')}));
 }
 
@@ -99,12 +98,12 @@ TEST_F(ReportLinesTest, CountLinesAndSummaryBlock) {
   WriteCountLine(io_, 2, "B", 4321);
   WriteTotalLine(io_, 4321);
   WriteNotes(io_);
-  EXPECT_EQ(Report(), CrLfLines({"", " A 受験者：      0", " B 受験者：   4321", "", "",
-                                 "  受験者総数：   4321", "",
-                                 " □ 受験番号 0 は、その方式に登録されていません。",
-                                 " □ 得点 0 は、欠席または 0点のどちらか分かりません。",
-                                 " □ 入力ファイルの欠席者得点を -1 などの負の値とすると区別できます。",
-                                 ""}));
+  EXPECT_EQ(
+      Report(),
+      CrLfLines({"", " A 受験者：      0", " B 受験者：   4321", "", "", "  受験者総数：   4321",
+                 "", " □ 受験番号 0 は、その方式に登録されていません。",
+                 " □ 得点 0 は、欠席または 0点のどちらか分かりません。",
+                 " □ 入力ファイルの欠席者得点を -1 などの負の値とすると区別できます。", ""}));
 }
 
 }  // namespace

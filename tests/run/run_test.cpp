@@ -73,9 +73,9 @@ TEST_F(RunTest, ABlankAnswerForCEndsTheTablesAndDIsNeverAsked) {
   const std::string& console = platform_.console_output();
   EXPECT_FALSE(Contains(console, Sjis(" 試験 D の成績 ")));
   EXPECT_TRUE(Contains(console, CrLfLines({"", "", " 　　受験者総数：      2"})));
-  EXPECT_TRUE(Contains(Report(), CountA(1) + FileLine("B", "b.csv") +
-                                     CrLfLines({" B 受験者：      1", "", "",
-                                                "  受験者総数：      2"})));
+  EXPECT_TRUE(
+      Contains(Report(), CountA(1) + FileLine("B", "b.csv") +
+                             CrLfLines({" B 受験者：      1", "", "", "  受験者総数：      2"})));
   EXPECT_EQ(platform_.error_output(), "");
   EXPECT_EQ(platform_.open_handles(), 0);
 }
@@ -157,7 +157,8 @@ TEST_F(RunTest, ALaterTableThatCannotBeOpenedLeavesTheReportAsFarAsWritten) {
   platform_.AddFile("a.csv", "1,X,1A,10\r\n");
   platform_.AddFile("b.csv", "2,Y,1A,20\r\n3,Z,1A,30\r\n");
   const std::string through_a = Header("a.TBL.csv") + CountA(1);
-  const std::string through_b = through_a + FileLine("B", "b.csv") + CrLfLines({" B 受験者：      2"});
+  const std::string through_b =
+      through_a + FileLine("B", "b.csv") + CrLfLines({" B 受験者：      2"});
   const struct {
     const char* answers;
     const char* reason;
@@ -222,9 +223,9 @@ TEST_F(RunTest, ANormalRunEndsWithTheClosingPromptAndNoLineEnd) {
   platform_.AddFile("a.csv", "");
   platform_.AddFile("b.csv", "");
   ASSERT_EQ(Run("a.csv\nb.csv\n\n\n"), kExitNormal);
-  EXPECT_TRUE(platform_.console_output().ends_with(
-      CrLfLines({" " + std::string(40, '-'), "", "", ""}) +
-      Sjis("     よければリターンしてください・・・・・")));
+  EXPECT_TRUE(
+      platform_.console_output().ends_with(CrLfLines({" " + std::string(40, '-'), "", "", ""}) +
+                                           Sjis("     よければリターンしてください・・・・・")));
 }
 
 }  // namespace
