@@ -124,8 +124,15 @@ void alan(std::int32_t& position, const LineBuffer& line,
   // Here position is 81; a number still in progress is dropped.
 }
 
+// 1677721 x 10 + 9 = 16777219 would need 25 bits; below this every step fits 24.
+constexpr float kExactInSingleStep = 1677721.0f;
+
 float NextAccumulator(float accumulator, std::int32_t digit) {
   if (accumulator == kInfinity) return kInfinity;
+  // The accumulator is a whole number. Below 2^24 / 10 the result stays a
+  // whole number below 2^24, which single precision holds exactly, so the
+  // plain float sum is the exact one: the common case, taken quickly.
+  if (accumulator < kExactInSingleStep) return accumulator * 10.0f + static_cast<float>(digit);
   // 10 x accumulator needs at most 28 bits, so the product is exact; only the
   // sum can round at extended precision, and only once it passes 2^64.
   const ExtendedFloat tenfold =
@@ -136,8 +143,8 @@ float NextAccumulator(float accumulator, std::int32_t digit) {
 }
 
 float FinishedValue(float accumulator, bool negative, std::int32_t decimal_count) {
-  float magnitude = kInfinity;
-  if (accumulator != kInfinity) {
+  float magnitude = accumulator;  // no decimals: the quotient by 1 is exact
+  if (accumulator != kInfinity && decimal_count != 0) {
     const ExtendedFloat quotient =
         ExtendedDivide(ExtendedFromFloat(accumulator), ExtendedPowerOfTen(decimal_count));
     magnitude = RoundToFloat(quotient);
