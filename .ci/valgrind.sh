@@ -7,11 +7,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 export DEBIAN_FRONTEND=noninteractive
 
-if ! command -v valgrind > /dev/null; then
-  echo "== installing valgrind"
-  apt-get update -qq
-  apt-get install -y -qq --no-install-recommends valgrind
-fi
+source .ci/install-missing.sh
+install_missing valgrind
 
 build=build/valgrind
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTW_BUILD_TESTS=ON -DTW_WERROR=ON

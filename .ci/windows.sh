@@ -22,17 +22,8 @@ step_done() {
 }
 
 echo "== windows: packages"
-packages=(cmake make g++-mingw-w64-x86-64-posix wine wine64 googletest locales)
-missing=()
-for package in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
-    missing+=("$package")
-done
-if ((${#missing[@]})); then
-  echo "installing ${missing[*]}"
-  apt-get update -qq
-  apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-fi
+source "$root/.ci/install-missing.sh"
+install_missing cmake make g++-mingw-w64-x86-64-posix wine wine64 googletest locales
 # Wine takes its ANSI code page from the Linux locale: ja_JP gives 932.
 if ! locale -a 2>/dev/null | grep -qix 'ja_JP\.utf-\?8'; then
   localedef -i ja_JP -f UTF-8 ja_JP.UTF-8
