@@ -119,11 +119,7 @@ void TextIo::ReportSink::Put(std::string_view bytes) {
       const SysError error = Flush();
       if (!error.ok()) io_.FailOnError(Unit::kReport, error, place);
     }
-    const std::size_t room = block_.size() - size_;
-    const std::size_t chunk = bytes.size() < room ? bytes.size() : room;
-    bytes.copy(block_.data() + size_, chunk);
-    size_ += chunk;
-    bytes.remove_prefix(chunk);
+    bytes = FillBlock(block_, size_, bytes);
   }
 }
 

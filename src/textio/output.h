@@ -9,6 +9,7 @@
 #ifndef TALLYWEAVE_TEXTIO_OUTPUT_H_
 #define TALLYWEAVE_TEXTIO_OUTPUT_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -35,6 +36,18 @@ class ByteSink {
   virtual ~ByteSink() = default;
   virtual void Put(std::string_view bytes) = 0;
 };
+
+// Copies into `block`, after its first `filled` bytes, as much of `bytes` as
+// fits; advances `filled` and returns the bytes that did not fit. Both
+// buffered channels collect a statement's bytes this way.
+inline std::string_view FillBlock(std::span<char> block, std::size_t& filled,
+                                  std::string_view bytes) {
+  const std::size_t room = block.size() - filled;
+  const std::size_t chunk = bytes.size() < room ? bytes.size() : room;
+  bytes.copy(block.data() + filled, chunk);
+  filled += chunk;
+  return bytes.substr(chunk);
+}
 
 // Carries out one statement whose layout and values were checked when the
 // program was built (Layout<...>); writes its bytes to `sink`.

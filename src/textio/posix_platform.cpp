@@ -9,28 +9,13 @@
 #include <ctime>
 #include <string>
 
+#include "textio/errno_kinds.h"
 #include "textio/platform.h"
 
 namespace tw {
 namespace {
 
-SysError ErrorFromCode(int code) {
-  switch (code) {
-    case ENOENT:
-      return {ErrorKind::kNotFound, code};
-    case EACCES:
-    case EPERM:
-      return {ErrorKind::kPermission, code};
-    case EROFS:
-      return {ErrorKind::kReadOnlyMedium, code};
-    case EISDIR:
-      return {ErrorKind::kIsDirectory, code};
-    default:
-      return {ErrorKind::kOther, code};
-  }
-}
-
-SysError LastError() { return ErrorFromCode(errno); }
+SysError LastError() { return SysErrorFromErrno(errno); }
 
 FileId IdFromStat(const struct stat& info) {
   return {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino), true};
@@ -89,7 +74,7 @@ class PosixPlatform final : public Platform {
   void WriteStandardError(std::string_view bytes) override { WriteAll(STDERR_FILENO, bytes); }
 
   OpenResult OpenFile(std::string_view name, Access access, bool create) override {
-    if (NamesNoFile(name)) return {kNoFile, ErrorFromCode(ENOENT), 0};
+    if (NamesNoFile(name)) return {kNoFile, SysErrorFromErrno(ENOENT), 0};
     const std::string path(name);
     int flags = O_CLOEXEC | (create ? O_CREAT : 0);
     flags |= access == Access::kReadWrite ? O_RDWR : access == Access::kRead ? O_RDONLY : O_WRONLY;
@@ -103,7 +88,7 @@ class PosixPlatform final : public Platform {
     }
     if (S_ISDIR(info.st_mode)) {  // a directory opens read-only here, but is no table
       ::close(fd);
-      return {kNoFile, ErrorFromCode(EISDIR), 0};
+      return {kNoFile, SysErrorFromErrno(EISDIR), 0};
     }
     return {fd, {}, static_cast<std::uint64_t>(info.st_size)};
   }

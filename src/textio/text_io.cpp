@@ -14,11 +14,7 @@ TextIo::TextIo(Platform& platform)
 void TextIo::ConsoleSink::Put(std::string_view bytes) {
   while (!bytes.empty()) {
     if (size_ == pending_.size()) Flush();
-    const std::size_t room = pending_.size() - size_;
-    const std::size_t chunk = bytes.size() < room ? bytes.size() : room;
-    bytes.copy(pending_.data() + size_, chunk);
-    size_ += chunk;
-    bytes.remove_prefix(chunk);
+    bytes = FillBlock(pending_, size_, bytes);
   }
 }
 

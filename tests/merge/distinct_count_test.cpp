@@ -11,6 +11,7 @@
 
 #include "merge/key_index.h"
 #include "support/fake_platform.h"
+#include "support/padded.h"
 #include "support/sjis.h"
 
 namespace tw {
@@ -25,13 +26,7 @@ struct RawKey {
   std::string code;
 };
 
-template <class Field>
-Field Padded(std::string_view bytes) {
-  Field field;
-  field.fill(' ');
-  std::copy_n(bytes.begin(), std::min(bytes.size(), field.size()), field.begin());
-  return field;
-}
+using testing::Padded;
 
 class DistinctCountTest : public ::testing::Test {
  protected:

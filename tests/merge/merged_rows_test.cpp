@@ -15,6 +15,7 @@
 #include "merge/distinct_count.h"
 #include "merge/key_index.h"
 #include "support/fake_platform.h"
+#include "support/padded.h"
 #include "support/sjis.h"
 #include "textio/bytes.h"
 
@@ -24,13 +25,7 @@ namespace {
 using testing::CrLfLines;
 using testing::Sjis;
 
-template <class Field>
-Field Padded(std::string_view bytes) {
-  Field field;
-  field.fill(' ');
-  std::copy_n(bytes.begin(), std::min(bytes.size(), field.size()), field.begin());
-  return field;
-}
+using testing::Padded;
 
 // One stored record; name and code in UTF-8, stored as Shift_JIS.
 struct Rec {

@@ -3,23 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
+#include "textio/errno_kinds.h"
+
 namespace tw::testing {
 
-SysError PosixError(int code) {
-  switch (code) {
-    case ENOENT:
-      return {ErrorKind::kNotFound, code};
-    case EACCES:
-    case EPERM:
-      return {ErrorKind::kPermission, code};
-    case EROFS:
-      return {ErrorKind::kReadOnlyMedium, code};
-    case EISDIR:
-      return {ErrorKind::kIsDirectory, code};
-    default:
-      return {ErrorKind::kOther, code};
-  }
-}
+SysError PosixError(int code) { return SysErrorFromErrno(code); }
 
 FakePlatform::FakePlatform() = default;
 
