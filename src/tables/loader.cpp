@@ -24,15 +24,6 @@ constexpr std::size_t kShownLineBytes = 50;
 // Comma positions of a line, 1-based, as the comma locator gives them.
 using CommaPositions = std::array<std::int32_t, kMaxCommaPositions>;
 
-// The first number found scanning from the byte after `position` (0 scans
-// the whole line); 0.0 when the scan finds none.
-float FirstNumberAfter(std::int32_t position, const LineBuffer& line) {
-  std::array<float, kMaxScannedValues> values;
-  std::int32_t count = 0;
-  alan(position, line, values, count);
-  return values[0];
-}
-
 // The first number rounded to the nearest integer, halves away from zero.
 // The float converts to double exactly and std::round rounds that exact
 // value, so no second rounding creeps in. A result that does not fit, or
@@ -65,7 +56,7 @@ void StoreRecord(std::int32_t record_number, std::int32_t table_index, std::int3
                  const LineBuffer& line, const CommaPositions& commas, RecordStore& store) {
   const auto slot = static_cast<std::size_t>(record_number - 1);
   store.examno[slot] = exam_number;
-  store.score[slot] = FirstNumberAfter(commas[2], line);
+  store.score[slot] = FirstScannedValue(commas[2], line);
   CopyBetweenCommas(line, commas[0], commas[1], store.name[slot]);
   CopyBetweenCommas(line, commas[1], commas[2], store.birth[slot]);
   store.tableno[slot] = table_index;
@@ -103,7 +94,7 @@ void loadtable(std::int32_t table_index, TextIo& io, RecordStore& store, RunCoun
     // Counted before the line is judged, so that a report names the record
     // this line would have become.
     ++counters.nrec;
-    const float first_number = FirstNumberAfter(0, line);
+    const float first_number = FirstScannedValue(0, line);
     // No exam number (an empty line, a header line, a zero): not a record.
     if (first_number == 0.0f) {
       --counters.nrec;

@@ -1,8 +1,11 @@
 #include "tables/scanner.h"
 
 #include <array>
+#include <bit>
+#include <cfloat>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 #include "tables/extended_float.h"
@@ -18,9 +21,7 @@ constexpr unsigned char kBlank = 0x20;
 constexpr unsigned char kComma = 0x2C;
 constexpr unsigned char kMinus = 0x2D;
 constexpr unsigned char kDot = 0x2E;
-// A byte is a digit when it equals an entry; its value is the entry's index.
-constexpr std::array<unsigned char, 10> kDigits = {'0', '1', '2', '3', '4',
-                                                   '5', '6', '7', '8', '9'};
+constexpr unsigned char kDigitZero = 0x30;  // the digits are 0x30 to 0x39
 constexpr std::int32_t kNotADigit = -1;
 
 constexpr float kInfinity = std::numeric_limits<float>::infinity();
@@ -31,10 +32,8 @@ unsigned char ByteAt(const LineBuffer& line, std::int32_t position) {
 }
 
 std::int32_t DigitValue(unsigned char byte) {
-  for (std::int32_t value = 0; value < static_cast<std::int32_t>(kDigits.size()); ++value) {
-    if (kDigits[static_cast<std::size_t>(value)] == byte) return value;
-  }
-  return kNotADigit;
+  const unsigned value = static_cast<unsigned>(byte) - kDigitZero;
+  return value <= 9 ? static_cast<std::int32_t>(value) : kNotADigit;
 }
 
 // What `alan` knows about the number it is reading; reset for every value.
@@ -80,14 +79,34 @@ ByteEffect TakeByte(unsigned char byte, NumberInProgress& number) {
   return ByteEffect::kContinues;
 }
 
+// Blanks and other bytes before a number starts are passed over; this
+// finds the next byte that can start or finish one, or kPastEnd.
+std::int32_t NextMeaningfulPosition(const LineBuffer& line, std::int32_t position) {
+  for (; position <= kLastPosition; ++position) {
+    const unsigned char byte = ByteAt(line, position);
+    if (byte == kComma || byte == kMinus || byte == kDot || DigitValue(byte) != kNotADigit) {
+      return position;
+    }
+  }
+  return kPastEnd;
+}
+
+// Where a scan from after `position` begins, 0-based as `position` is
+// passed in; kLastPosition or more means nothing is left to scan.
+std::int32_t ClampedStart(std::int32_t position) { return position < 0 ? 0 : position; }
+
 }  // namespace
 
 void ncomma(const LineBuffer& line, std::array<std::int32_t, kMaxCommaPositions>& commas,
             std::int32_t& count) {
   count = 0;
   commas.fill(0);
-  for (std::int32_t position = 1; position <= kLastPosition; ++position) {
-    if (ByteAt(line, position) != kComma) continue;
+  const char* const first = line.data();
+  const char* const end = first + line.size();
+  for (const char* comma = first;
+       (comma = static_cast<const char*>(std::memchr(comma, kComma, end - comma))) != nullptr;
+       ++comma) {
+    const auto position = static_cast<std::int32_t>(comma - first) + 1;
     ++count;
     // A sixth comma only tells the caller that there are more than five.
     if (count > kMaxCommaPositions) return;
@@ -99,13 +118,17 @@ void alan(std::int32_t& position, const LineBuffer& line,
           std::array<float, kMaxScannedValues>& values, std::int32_t& count) {
   count = 0;
   values.fill(0.0f);
-  if (position < 0) position = 0;
+  position = ClampedStart(position);
   if (position >= kLastPosition) {
     position = kPastEnd;
     return;
   }
   NumberInProgress number;
   while (++position <= kLastPosition) {
+    if (number.characters == 0) {
+      position = NextMeaningfulPosition(line, position);
+      if (position == kPastEnd) return;
+    }
     switch (TakeByte(ByteAt(line, position), number)) {
       case ByteEffect::kContinues:
         break;
@@ -122,6 +145,26 @@ void alan(std::int32_t& position, const LineBuffer& line,
     }
   }
   // Here position is 81; a number still in progress is dropped.
+}
+
+float FirstScannedValue(std::int32_t position, const LineBuffer& line) {
+  position = ClampedStart(position);
+  NumberInProgress number;
+  while (++position <= kLastPosition) {
+    if (number.characters == 0) {
+      position = NextMeaningfulPosition(line, position);
+      if (position == kPastEnd) break;
+    }
+    switch (TakeByte(ByteAt(line, position), number)) {
+      case ByteEffect::kContinues:
+        break;
+      case ByteEffect::kEndsScan:
+        return 0.0f;
+      case ByteEffect::kFinishesValue:
+        return FinishedValue(number.accumulator, number.negative, number.decimals);
+    }
+  }
+  return 0.0f;  // the line ended before a value was finished
 }
 
 // 1677721 x 10 + 9 = 16777219 would need 25 bits; below this every step fits 24.
@@ -142,9 +185,62 @@ float NextAccumulator(float accumulator, std::int32_t digit) {
   return RoundToFloat(sum);
 }
 
+namespace {
+
+// Powers of ten that double precision holds exactly.
+constexpr std::int32_t kLargestExactDoublePower = 22;
+constexpr std::array<double, kLargestExactDoublePower + 1> kDoublePowersOfTen = [] {
+  std::array<double, kLargestExactDoublePower + 1> powers{};
+  double power = 1.0;
+  for (double& entry : powers) {
+    entry = power;
+    power *= 10.0;
+  }
+  return powers;
+}();
+
+// Double precision is used only where the hardware rounds each operation
+// once, to the 53-bit format itself (not on the x87 stack, for one).
+constexpr bool kDoubleArithmeticIsExact =
+    std::numeric_limits<double>::is_iec559 && FLT_EVAL_METHOD == 0;
+
+// The 29 low significand bits a double drops on its way to a float, and the
+// pattern they show when the double lies halfway between two floats.
+constexpr std::uint64_t kBitsDroppedByFloat = (std::uint64_t{1} << 29) - 1;
+constexpr std::uint64_t kHalfwayToFloat = std::uint64_t{1} << 28;
+
+// The common quotient, a number with a few decimals, taken quickly: true
+// when `quotient` has been set to the same float the extended-precision
+// route gives.
+//
+// Why the double quotient may stand in for the extended one: rounding the
+// exact quotient x first to 64 bits and then to 24 can differ from rounding
+// x to 24 bits directly only when the 64-bit result lands on a point halfway
+// between two floats. That needs x within half a 64-bit unit of the point,
+// and then the correctly rounded 53-bit quotient lands on the point too. So
+// when the double quotient is not such a point, x, its 64-bit and its 53-bit
+// roundings all lie strictly on one side of every halfway point, and all
+// three round to the same float. The rare halfway doubles are left to the
+// slow route. The accumulator is finite and whole, so for the powers used
+// here the quotient is zero or far inside the normal range.
+bool QuotientByDouble(float accumulator, std::int32_t decimal_count, float& quotient) {
+  if constexpr (!kDoubleArithmeticIsExact) return false;
+  if (decimal_count > kLargestExactDoublePower) return false;
+  const double exact_enough = static_cast<double>(accumulator) /
+                              kDoublePowersOfTen[static_cast<std::size_t>(decimal_count)];
+  if ((std::bit_cast<std::uint64_t>(exact_enough) & kBitsDroppedByFloat) == kHalfwayToFloat) {
+    return false;
+  }
+  quotient = static_cast<float>(exact_enough);
+  return true;
+}
+
+}  // namespace
+
 float FinishedValue(float accumulator, bool negative, std::int32_t decimal_count) {
   float magnitude = accumulator;  // no decimals: the quotient by 1 is exact
-  if (accumulator != kInfinity && decimal_count != 0) {
+  if (accumulator != kInfinity && decimal_count != 0 &&
+      !QuotientByDouble(accumulator, decimal_count, magnitude)) {
     const ExtendedFloat quotient =
         ExtendedDivide(ExtendedFromFloat(accumulator), ExtendedPowerOfTen(decimal_count));
     magnitude = RoundToFloat(quotient);

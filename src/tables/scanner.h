@@ -15,7 +15,9 @@
 // value is the signed accumulator divided by 10^(digits after the dot), both
 // the power and the quotient formed at extended precision, then rounded to
 // single precision. All roundings are to nearest, ties to even, and are done
-// in software (see extended_float.h), never by `long double`.
+// in software (see extended_float.h), never by `long double`; plain float
+// and double operations stand in only where they provably give the same
+// bits (small accumulators, quotients away from a halfway point).
 #ifndef TALLYWEAVE_TABLES_SCANNER_H_
 #define TALLYWEAVE_TABLES_SCANNER_H_
 
@@ -59,6 +61,11 @@ void ncomma(const LineBuffer& line, std::array<std::int32_t, kMaxCommaPositions>
 // 0; one at or past 80 scans nothing and returns 81.
 void alan(std::int32_t& position, const LineBuffer& line,
           std::array<float, kMaxScannedValues>& values, std::int32_t& count);
+
+// The first value `alan` would store scanning from after `position`, found
+// without scanning past it: the same bits as values[0], so 0.0 when the
+// scan finishes no value.
+float FirstScannedValue(std::int32_t position, const LineBuffer& line);
 
 // The arithmetic steps of `alan`, exposed so that they can be checked on
 // their own.

@@ -1,5 +1,6 @@
 #include "textio/fields.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -7,30 +8,52 @@
 namespace tw {
 namespace {
 
-std::string_view Asterisks(int width, FieldBuffer& out) {
-  for (int i = 0; i < width; ++i) out[i] = '*';
+// Every field is first filled with blanks over the whole space, a fixed
+// size the compiler turns into a couple of stores, then written from its
+// right end towards the left.
+void FillWithBlanks(FieldSpace out) { std::fill_n(out.data(), out.size(), ' '); }
+
+std::string_view Field(FieldSpace out, int width) {
   return std::string_view(out.data(), static_cast<std::size_t>(width));
 }
 
-// Writes `text` right-aligned in `width` columns, or asterisks when it does
-// not fit.
-std::string_view RightAligned(std::string_view text, int width, FieldBuffer& out) {
-  const int length = static_cast<int>(text.size());
-  if (length > width) return Asterisks(width, out);
-  const int blanks = width - length;
-  for (int i = 0; i < blanks; ++i) out[i] = ' ';
-  for (int i = 0; i < length; ++i) out[blanks + i] = text[i];
-  return std::string_view(out.data(), static_cast<std::size_t>(width));
+std::string_view Asterisks(int width, FieldSpace out) {
+  std::fill_n(out.data(), out.size(), '*');
+  return Field(out, width);
 }
 
-// Decimal digits of `value`, most significant first, into the end of `digits`.
-std::string_view Digits(std::uint64_t value, std::array<char, 24>& digits) {
-  std::size_t start = digits.size();
-  do {
-    digits[--start] = static_cast<char>('0' + value % 10);
-    value /= 10;
-  } while (value != 0);
-  return std::string_view(digits.data() + start, digits.size() - start);
+// Writes fields from the right end of a blank-filled space; every Put
+// reports whether the byte still fitted into the field's width.
+class RightToLeft {
+ public:
+  RightToLeft(FieldSpace out, int width) : first_(out.data()), next_(out.data() + width) {}
+
+  bool Put(char byte) {
+    if (next_ == first_) return false;
+    *--next_ = byte;
+    return true;
+  }
+  // Decimal digits of `value`, least significant first; none for 0 unless
+  // `at_least` asks for some.
+  bool PutDigits(std::uint64_t value, int at_least) {
+    for (int count = 0; value != 0 || count < at_least; ++count) {
+      if (!Put(static_cast<char>('0' + value % 10))) return false;
+      value /= 10;
+    }
+    return true;
+  }
+  int room() const { return static_cast<int>(next_ - first_); }
+
+ private:
+  char* const first_;
+  char* next_;
+};
+
+std::string_view RightAligned(std::string_view text, int width, FieldSpace out) {
+  if (static_cast<int>(text.size()) > width) return Asterisks(width, out);
+  FillWithBlanks(out);
+  std::copy(text.begin(), text.end(), out.data() + width - static_cast<int>(text.size()));
+  return Field(out, width);
 }
 
 constexpr std::array<std::uint64_t, 20> kPowersOfTen = [] {
@@ -80,27 +103,24 @@ std::uint64_t ScaledAndRounded(const ExactFloat& exact, int decimals) {
   return quotient + (round_up ? 1 : 0);
 }
 
-std::string_view NotFinite(float value, int width, FieldBuffer& out) {
+std::string_view NotFinite(float value, int width, FieldSpace out) {
   if (value != value) return RightAligned("NaN", width, out);
   return RightAligned(value < 0 ? "-Inf" : "Inf", width, out);
 }
 
 }  // namespace
 
-std::string_view RenderInteger(std::int32_t value, int width, FieldBuffer& out) {
+std::string_view RenderInteger(std::int32_t value, int width, FieldSpace out) {
+  FillWithBlanks(out);
+  RightToLeft field(out, width);
   const std::int64_t wide = value;
-  const std::uint64_t magnitude = static_cast<std::uint64_t>(wide < 0 ? -wide : wide);
-  std::array<char, 24> digits;
-  std::string_view text = Digits(magnitude, digits);
-  if (wide < 0) {
-    const std::size_t start = static_cast<std::size_t>(text.data() - digits.data()) - 1;
-    digits[start] = '-';
-    text = std::string_view(digits.data() + start, text.size() + 1);
-  }
-  return RightAligned(text, width, out);
+  const auto magnitude = static_cast<std::uint64_t>(wide < 0 ? -wide : wide);
+  if (!field.PutDigits(magnitude, 1)) return Asterisks(width, out);
+  if (value < 0 && !field.Put('-')) return Asterisks(width, out);
+  return Field(out, width);
 }
 
-std::string_view RenderReal(float value, int width, int decimals, FieldBuffer& out) {
+std::string_view RenderReal(float value, int width, int decimals, FieldSpace out) {
   if (value - value != 0) return NotFinite(value, width, out);
   const ExactFloat exact = Decompose(value);
   // Integer digits that fit beside the full stop and the decimals: a larger
@@ -112,31 +132,19 @@ std::string_view RenderReal(float value, int width, int decimals, FieldBuffer& o
 
   const std::uint64_t rounded = ScaledAndRounded(exact, decimals);
   const std::uint64_t unit = PowerOfTen(decimals);
+  FillWithBlanks(out);
+  RightToLeft field(out, width);
+  // The decimals and the full stop always fit: decimals < width.
+  field.PutDigits(rounded % unit, decimals);
+  field.Put('.');
   const std::uint64_t integer_part = rounded / unit;
-  const std::uint64_t fraction = rounded % unit;
-
-  std::array<char, 24> integer_digits;
-  const std::string_view integer_text =
-      integer_part == 0 ? std::string_view() : Digits(integer_part, integer_digits);
+  if (!field.PutDigits(integer_part, 0)) return Asterisks(width, out);
   const int sign = exact.negative ? 1 : 0;
-  int blanks = width - sign - static_cast<int>(integer_text.size()) - 1 - decimals;
-  if (blanks < 0) return Asterisks(width, out);
-  const bool leading_zero = integer_text.empty() && blanks >= 1;
-  if (leading_zero) --blanks;
-
-  std::size_t at = 0;
-  for (int i = 0; i < blanks; ++i) out[at++] = ' ';
-  if (exact.negative) out[at++] = '-';
-  if (leading_zero) out[at++] = '0';
-  for (char digit : integer_text) out[at++] = digit;
-  out[at++] = '.';
-  std::uint64_t rest = fraction;
-  for (int i = decimals - 1; i >= 0; --i) {
-    out[at + static_cast<std::size_t>(i)] = static_cast<char>('0' + rest % 10);
-    rest /= 10;
-  }
-  at += static_cast<std::size_t>(decimals);
-  return std::string_view(out.data(), at);
+  if (field.room() < sign) return Asterisks(width, out);
+  // "0.50" when there is a column to spare beside the sign, else ".50".
+  if (integer_part == 0 && field.room() > sign) field.Put('0');
+  if (exact.negative) field.Put('-');
+  return Field(out, width);
 }
 
 }  // namespace tw

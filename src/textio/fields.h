@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 #include "textio/layout.h"
@@ -16,14 +17,19 @@
 namespace tw {
 
 using FieldBuffer = std::array<char, layout::kMaxFieldWidth>;
+// Where a field is rendered: a FieldBuffer, or as many bytes of a larger
+// buffer. All of it may be written, whatever the width.
+using FieldSpace = std::span<char, layout::kMaxFieldWidth>;
 
 // Iw: decimal digits, '-' in front when negative, right-aligned in `width`
-// columns (1 to kMaxFieldWidth).
-std::string_view RenderInteger(std::int32_t value, int width, FieldBuffer& out);
+// columns (1 to kMaxFieldWidth). Returns the field: the first `width` bytes
+// of `out`.
+std::string_view RenderInteger(std::int32_t value, int width, FieldSpace out);
 
-// Fw.d: fixed point with `decimals` digits after the full stop; "NaN",
-// "Inf" and "-Inf" right-aligned for values that are not finite.
-std::string_view RenderReal(float value, int width, int decimals, FieldBuffer& out);
+// Fw.d: fixed point with `decimals` digits after the full stop (fewer than
+// `width`); "NaN", "Inf" and "-Inf" right-aligned for values that are not
+// finite. Returns the field: the first `width` bytes of `out`.
+std::string_view RenderReal(float value, int width, int decimals, FieldSpace out);
 
 }  // namespace tw
 

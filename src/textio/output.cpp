@@ -27,15 +27,14 @@ class StatementRunner {
   }
   void KeepOpen() { keep_open_ = true; }
 
+  // Numeric fields are rendered straight into the staging buffer.
   void Integer(int width) {
     PutPendingBlanks();
-    FieldBuffer field;
-    Put(RenderInteger(NextValue().integer, width, field));
+    Keep(RenderInteger(NextValue().integer, width, FieldRoom()));
   }
   void Real(int width, int decimals) {
     PutPendingBlanks();
-    FieldBuffer field;
-    Put(RenderReal(NextValue().real, width, decimals, field));
+    Keep(RenderReal(NextValue().real, width, decimals, FieldRoom()));
   }
   void Bytes(int width) {
     PutPendingBlanks();
@@ -82,6 +81,14 @@ class StatementRunner {
     std::memcpy(staged_.data() + staged_size_, bytes.data(), bytes.size());
     staged_size_ += bytes.size();
   }
+
+  // Room for one numeric field at the end of the staged bytes.
+  FieldSpace FieldRoom() {
+    if (staged_.size() - staged_size_ < layout::kMaxFieldWidth) Flush();
+    return FieldSpace(staged_.data() + staged_size_, layout::kMaxFieldWidth);
+  }
+  // Takes a field rendered into FieldRoom() into the staged bytes.
+  void Keep(std::string_view field) { staged_size_ += field.size(); }
 
   void Flush() {
     if (staged_size_ > 0) sink_.Put(std::string_view(staged_.data(), staged_size_));

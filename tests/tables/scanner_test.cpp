@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "tables/extended_float.h"
 #include "textio/buffers.h"
 
 namespace tw {
@@ -277,6 +278,27 @@ TEST(ScannerArithmeticTest, FinishingAppliesTheSign) {
   EXPECT_EQ(ExactFloat{FinishedValue(kInf, true, 5)}, ExactFloat{-kInf});
 }
 
+// The finishing step takes a shortcut through double precision where it
+// provably gives the same bits; hold it against the extended-precision
+// route alone, on every platform, for the decimal counts it covers.
+TEST(ScannerArithmeticTest, FinishingShortcutMatchesTheExtendedRoute) {
+  std::mt19937_64 engine(2026);
+  const auto extended_route = [](float accumulator, std::int32_t decimals) {
+    return RoundToFloat(
+        ExtendedDivide(ExtendedFromFloat(accumulator), ExtendedPowerOfTen(decimals)));
+  };
+  for (int i = 0; i < 200000; ++i) {
+    // Mostly what tables hold (a few digits), then anything up to 2^128.
+    const float accumulator = i % 4 != 0 ? static_cast<float>(engine() % 100000000)
+                                         : std::ldexp(static_cast<float>(engine() % (1u << 24)),
+                                                      static_cast<int>(engine() % 105));
+    const auto decimals = static_cast<std::int32_t>(1 + engine() % 24);
+    ASSERT_EQ(ExactFloat{FinishedValue(accumulator, false, decimals)},
+              ExactFloat{extended_route(accumulator, decimals)})
+        << std::hexfloat << accumulator << " decimals " << decimals;
+  }
+}
+
 // --- Differential checks against the x87 extended type where there is one. ---
 
 bool LongDoubleIsExtended() {
@@ -391,6 +413,23 @@ std::string RandomLine(std::mt19937_64& engine) {
     }
   }
   return line.substr(0, 80);
+}
+
+// The loader only needs the first value of a scan and stops there.
+TEST(FirstScannedValueTest, IsTheFirstValueAlanStores) {
+  std::mt19937_64 engine(20119);
+  for (int i = 0; i < 20000; ++i) {
+    const std::string line = RandomLine(engine);
+    const auto start = static_cast<std::int32_t>(engine() % 83) - 1;
+    const ScanResult scan = Scan(line, start);
+    const ExactFloat expected = scan.stored.empty() ? ExactFloat{0.0f} : scan.stored.front();
+    ASSERT_EQ(ExactFloat{FirstScannedValue(start, MakeLine(line))}, expected)
+        << "line \"" << line << "\" from " << start;
+  }
+  EXPECT_EQ(ExactFloat{FirstScannedValue(0, MakeLine(kLine1))}, ExactFloat{20119.0f});
+  EXPECT_EQ(ExactFloat{FirstScannedValue(25, MakeLine(kLine1))}, ExactFloat{282.0f});
+  EXPECT_EQ(ExactFloat{FirstScannedValue(0, MakeLine("1.2.3, 4"))}, ExactFloat{0.0f});
+  EXPECT_EQ(ExactFloat{FirstScannedValue(0, MakeLine(std::string(80, '7')))}, ExactFloat{0.0f});
 }
 
 TEST(ScannerOracleTest, WholeLinesMatchLongDoubleReference) {
