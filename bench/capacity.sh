@@ -7,10 +7,18 @@
 # cat that reads the same input bytes and writes a file as large as the
 # report. It prints the ratio of the medians; the goal is at most 2.
 #
-#   bench/capacity.sh [RUNS]     (default 200 runs of each command)
+# Both commands take a few milliseconds, most of it starting a process, so
+# a drift in the machine's load while one command is timed would skew the
+# ratio. The runs are therefore split into rounds that alternate the two
+# commands, and the medians are taken over the runs of all rounds.
+#
+#   bench/capacity.sh [RUNS] [ROUNDS]   (default 200 runs of each command,
+#                                        in 5 rounds)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${1:-200}
+rounds=${2:-5}
+runs_per_round=$(((runs + rounds - 1) / rounds))
 
 if ! command -v hyperfine > /dev/null; then
   echo "== installing hyperfine"
@@ -38,17 +46,24 @@ for case in distinct four_each one_four_times; do
   # program does, a padding file that makes up the difference.
   head -c $((report_bytes > input_bytes ? report_bytes - input_bytes : 0)) /dev/zero > pad
   echo "== $case: inputs $input_bytes bytes, report $report_bytes bytes"
-  hyperfine --style basic --warmup 10 --runs "$runs" --export-json "$dir/times.json" \
-    --prepare 'rm -f a.TBL.csv floor.out' \
-    -n program "$program < answers > /dev/null" \
-    -n floor "cat answers a.csv b.csv c.csv d.csv pad > floor.out"
-  summary+=("$(python3 - "$dir/times.json" "$case" << 'EOF'
-import json, sys
-results = {r["command"]: r for r in json.load(open(sys.argv[1]))["results"]}
-program, floor = results["program"]["median"], results["floor"]["median"]
+  for round in $(seq "$rounds"); do
+    hyperfine --style none --warmup 5 --runs "$runs_per_round" \
+      --export-json "$dir/times-$round.json" \
+      --prepare 'rm -f a.TBL.csv floor.out' \
+      -n program "$program < answers > /dev/null" \
+      -n floor "cat answers a.csv b.csv c.csv d.csv pad > floor.out"
+  done
+  summary+=("$(python3 - "$case" "$dir"/times-*.json << 'EOF'
+import json, statistics, sys
+times = {"program": [], "floor": []}
+for path in sys.argv[2:]:
+    for result in json.load(open(path))["results"]:
+        times[result["command"]] += result["times"]
+program, floor = (statistics.median(times[name]) for name in ("program", "floor"))
 verdict = "within" if program <= 2 * floor else "OVER"
-print("%-15s program %7.3f ms  floor %7.3f ms  ratio %5.2f  (%s 2x)"
-      % (sys.argv[2], program * 1e3, floor * 1e3, program / floor, verdict))
+print("%-15s program %7.3f ms  floor %7.3f ms  ratio %5.2f  (%s 2x, %d runs each)"
+      % (sys.argv[1], program * 1e3, floor * 1e3, program / floor, verdict,
+         len(times["program"])))
 EOF
 )")
   cd - > /dev/null
