@@ -91,38 +91,22 @@ std::int32_t NextMeaningfulPosition(const LineBuffer& line, std::int32_t positio
   return kPastEnd;
 }
 
-// Where a scan from after `position` begins, 0-based as `position` is
-// passed in; kLastPosition or more means nothing is left to scan.
-std::int32_t ClampedStart(std::int32_t position) { return position < 0 ? 0 : position; }
-
-}  // namespace
-
-void ncomma(const LineBuffer& line, std::array<std::int32_t, kMaxCommaPositions>& commas,
-            std::int32_t& count) {
-  count = 0;
-  commas.fill(0);
-  const char* const first = line.data();
-  const char* const end = first + line.size();
-  for (const char* comma = first;
-       (comma = static_cast<const char*>(std::memchr(comma, kComma, end - comma))) != nullptr;
-       ++comma) {
-    const auto position = static_cast<std::int32_t>(comma - first) + 1;
-    ++count;
-    // A sixth comma only tells the caller that there are more than five.
-    if (count > kMaxCommaPositions) return;
-    commas[static_cast<std::size_t>(count - 1)] = position;
-  }
+// The first comma in [from, end), or nullptr.
+const char* NextComma(const char* from, const char* end) {
+  return static_cast<const char*>(std::memchr(from, kComma, static_cast<std::size_t>(end - from)));
 }
 
-void alan(std::int32_t& position, const LineBuffer& line,
-          std::array<float, kMaxScannedValues>& values, std::int32_t& count) {
-  count = 0;
-  values.fill(0.0f);
-  position = ClampedStart(position);
-  if (position >= kLastPosition) {
-    position = kPastEnd;
-    return;
-  }
+// The value of a finished number.
+float ValueOf(const NumberInProgress& number) {
+  return FinishedValue(number.accumulator, number.negative, number.decimals);
+}
+
+// Applies the scanning rules from the byte after `position` (0 to 79) and
+// hands each finished number to `take_value`, which returns false to stop
+// the scan there. Leaves `position` at the last byte examined, kPastEnd
+// when the scan ran past the end of the line.
+template <class TakeValue>
+void ScanValues(std::int32_t& position, const LineBuffer& line, TakeValue take_value) {
   NumberInProgress number;
   while (++position <= kLastPosition) {
     if (number.characters == 0) {
@@ -135,36 +119,59 @@ void alan(std::int32_t& position, const LineBuffer& line,
       case ByteEffect::kEndsScan:
         return;
       case ByteEffect::kFinishesValue:
-        ++count;
-        // An eleventh value is counted so the caller can tell, but not kept.
-        if (count > kMaxScannedValues) return;
-        values[static_cast<std::size_t>(count - 1)] =
-            FinishedValue(number.accumulator, number.negative, number.decimals);
+        if (!take_value(number)) return;
         number = NumberInProgress{};
         break;
     }
   }
-  // Here position is 81; a number still in progress is dropped.
+  // Here position is kPastEnd; a number still in progress is dropped.
+}
+
+}  // namespace
+
+void ncomma(const LineBuffer& line, std::array<std::int32_t, kMaxCommaPositions>& commas,
+            std::int32_t& count) {
+  count = 0;
+  commas.fill(0);
+  const char* const first = line.data();
+  const char* const end = first + line.size();
+  for (const char* comma = NextComma(first, end); comma != nullptr;
+       comma = NextComma(comma + 1, end)) {
+    const auto position = static_cast<std::int32_t>(comma - first) + 1;
+    ++count;
+    // A sixth comma only tells the caller that there are more than five.
+    if (count > kMaxCommaPositions) return;
+    commas[static_cast<std::size_t>(count - 1)] = position;
+  }
+}
+
+void alan(std::int32_t& position, const LineBuffer& line,
+          std::array<float, kMaxScannedValues>& values, std::int32_t& count) {
+  count = 0;
+  values.fill(0.0f);
+  if (position < 0) position = 0;
+  if (position >= kLastPosition) {
+    position = kPastEnd;
+    return;
+  }
+  ScanValues(position, line, [&](const NumberInProgress& number) {
+    ++count;
+    // An eleventh value is counted so the caller can tell, but not kept.
+    if (count > kMaxScannedValues) return false;
+    values[static_cast<std::size_t>(count - 1)] = ValueOf(number);
+    return true;
+  });
 }
 
 float FirstScannedValue(std::int32_t position, const LineBuffer& line) {
-  position = ClampedStart(position);
-  NumberInProgress number;
-  while (++position <= kLastPosition) {
-    if (number.characters == 0) {
-      position = NextMeaningfulPosition(line, position);
-      if (position == kPastEnd) break;
-    }
-    switch (TakeByte(ByteAt(line, position), number)) {
-      case ByteEffect::kContinues:
-        break;
-      case ByteEffect::kEndsScan:
-        return 0.0f;
-      case ByteEffect::kFinishesValue:
-        return FinishedValue(number.accumulator, number.negative, number.decimals);
-    }
-  }
-  return 0.0f;  // the line ended before a value was finished
+  float first = 0.0f;  // when the scan finishes no value
+  if (position < 0) position = 0;
+  if (position >= kLastPosition) return first;
+  ScanValues(position, line, [&](const NumberInProgress& number) {
+    first = ValueOf(number);
+    return false;
+  });
+  return first;
 }
 
 // 1677721 x 10 + 9 = 16777219 would need 25 bits; below this every step fits 24.
