@@ -1,6 +1,8 @@
 #include "merge/merged_rows.h"
 
+#include <algorithm>
 #include <array>
+#include <cstddef>
 #include <string_view>
 
 #include "textio/bytes.h"
@@ -15,9 +17,9 @@ struct MergedRow {
   std::int32_t exam_count = 0;
 };
 
+// A field of blanks only keeps one of them.
 std::int32_t TrimmedLength(std::string_view field) {
-  const std::size_t last = field.find_last_not_of(' ');
-  return last == std::string_view::npos ? 1 : static_cast<std::int32_t>(last + 1);
+  return static_cast<std::int32_t>(std::max<std::size_t>(TrimTrailingBlanks(field).size(), 1));
 }
 
 void WriteColumnHeader(TextIo& io) {

@@ -32,24 +32,32 @@ void LineReader::TakeLineFeedAfterReturn(ByteSource& source, LineRead& result) {
   if (next == Next::kError) result.error = last_error_;
 }
 
+bool LineReader::TakeByte(ByteSource& source, char& byte, ReadOutcome at_end, LineRead& result) {
+  const Next next = Peek(source, byte);
+  if (next == Next::kByte) {
+    Consume();
+    return true;
+  }
+  if (next == Next::kEnd) {
+    result.outcome = at_end;
+  } else {
+    result.outcome = ReadOutcome::kReadFailure;
+    result.error = last_error_;
+  }
+  return false;
+}
+
 LineRead LineReader::SkipRestOfLine(ByteSource& source) {
   LineRead result;
-  for (;;) {
-    char byte = 0;
-    const Next next = Peek(source, byte);
-    if (next == Next::kEnd) return result;
-    if (next == Next::kError) {
-      result.outcome = ReadOutcome::kReadFailure;
-      result.error = last_error_;
-      return result;
-    }
-    Consume();
-    if (byte == kLineFeed) return result;
+  char byte = 0;
+  while (TakeByte(source, byte, ReadOutcome::kLine, result)) {
+    if (byte == kLineFeed) break;
     if (byte == kReturn) {
       TakeLineFeedAfterReturn(source, result);
-      return result;
+      break;
     }
   }
+  return result;
 }
 
 LineRead LineReader::ReadLine(ByteSource& source, std::span<char> buffer) {
@@ -95,21 +103,11 @@ LineRead LineReader::ReadLine(ByteSource& source, std::span<char> buffer) {
 
 LineRead LineReader::WaitForReturn(ByteSource& source) {
   LineRead result;
-  for (;;) {
-    char byte = 0;
-    const Next next = Peek(source, byte);
-    if (next == Next::kEnd) {
-      result.outcome = ReadOutcome::kEndOfFile;
-      return result;
-    }
-    if (next == Next::kError) {
-      result.outcome = ReadOutcome::kReadFailure;
-      result.error = last_error_;
-      return result;
-    }
-    Consume();
-    if (byte == kLineFeed) return result;
+  char byte = 0;
+  while (TakeByte(source, byte, ReadOutcome::kEndOfFile, result)) {
+    if (byte == kLineFeed) break;
   }
+  return result;
 }
 
 }  // namespace tw

@@ -60,6 +60,10 @@ class LineReader {
 
   Next Peek(ByteSource& source, char& byte);
   void Consume() { ++start_; }
+  // Takes the next byte into `byte`; false when there is none, with
+  // `result` telling why: `at_end` at the end of the input, a read failure
+  // (and its error) when the source failed.
+  bool TakeByte(ByteSource& source, char& byte, ReadOutcome at_end, LineRead& result);
   // Skips the rest of a cut line: up to its LF, CR or CR LF.
   LineRead SkipRestOfLine(ByteSource& source);
   // After a CR: takes a following LF with it.

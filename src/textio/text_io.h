@@ -103,7 +103,7 @@ class TextIo {
    public:
     explicit ReportSink(TextIo& io) : io_(io) {}
     void Put(std::string_view bytes) override;
-    // Writes the collected block; false (and the error) when it fails.
+    // Writes the collected block; the error when that fails.
     SysError Flush();
     void Reset() {
       size_ = 0;

@@ -7,12 +7,6 @@
 // Win32 calls for untranslated bytes; the console goes through the C
 // runtime, whose standard output and standard error are switched to binary
 // mode so that the CR LF the program writes is not doubled.
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
 #include <fcntl.h>
 #include <io.h>
 #include <stdio.h>

@@ -126,6 +126,35 @@ def row(number, name, code, columns, count):
     return line(text + "," + str(count))
 
 
+# --- whole runs ----------------------------------------------------------
+
+
+def finished_console(report_name, counts, distinct):
+    """The console of a run that reads tables with `counts` (A first, at
+    least A and B), answers the next optional prompt with a blank when
+    fewer than four, and finishes."""
+    text = BANNER + PROMPT_A + report_name_line(report_name) + count_a(counts[0])
+    total = counts[0]
+    for letter, n in zip("BCD", counts[1:]):
+        total += n
+        prompt = PROMPT_B if letter == "B" else prompt_optional(letter)
+        text += prompt + count_next(letter, n, total)
+    if len(counts) < 4:
+        text += prompt_optional("ABCD"[len(counts)])
+    return text + grand_total(total) + distinct_console(distinct) + CLOSING
+
+
+def finished_report(report_name, a_count, later_tables, distinct):
+    """The report of such a run up to its column header; `later_tables` are
+    the (answer, count) of tables B, C and D as far as they were read."""
+    text = header(report_name) + report_count_a(a_count)
+    total = a_count
+    for letter, (answer, n) in zip("BCD", later_tables):
+        total += n
+        text += report_file_line(letter, answer) + report_count(letter, n)
+    return text + summary(total, distinct) + COLUMN_HEADER
+
+
 # --- cases ---------------------------------------------------------------
 
 
@@ -162,11 +191,8 @@ def two_tables():
     # An old report of the same name, longer than the new one: nothing of
     # it may survive.
     old_report = b"old report line\r\n" * 800
-    console = (BANNER + PROMPT_A + report_name_line("kokugo.TBL.csv") + count_a(3) + PROMPT_B +
-               count_next("B", 3, 6) + prompt_optional("C") + grand_total(6) +
-               distinct_console(4) + CLOSING)
-    report = (header("kokugo.TBL.csv") + report_count_a(3) + report_file_line("B", "sugaku.csv") +
-              report_count("B", 3) + summary(6, 4) + COLUMN_HEADER +
+    console = finished_console("kokugo.TBL.csv", [3, 3], 4)
+    report = (finished_report("kokugo.TBL.csv", 3, [("sugaku.csv", 3)], 4) +
               row(1, "山田太郎", "1986.12.2", {"A": (20119, 282.0), "B": (1003, 90.0)}, 2) +
               row(2, "佐藤はなこ", "1986.8.2", {"A": (22020, 231.0), "B": (1001, 75.5)}, 2) +
               row(3, "鈴木一郎", "3A", {"A": (20121, 66.7)}, 1) +
@@ -181,14 +207,8 @@ def four_tables():
     b = table("11,伊藤,1A,61.25", "12,江藤,1B,1000", "-3,青木,1A,55")
     c = table("21,小野,1C,45.125", "22,伊藤,1A,62")
     d = table("31,伊藤,1A,63", "32,小野,1C,0.005", "12345678,加藤,1D,99.999")
-    console = (BANNER + PROMPT_A + report_name_line("a.TBL.csv") + count_a(4) + PROMPT_B +
-               count_next("B", 3, 7) + prompt_optional("C") + count_next("C", 2, 9) +
-               prompt_optional("D") + count_next("D", 3, 12) + grand_total(12) +
-               distinct_console(7) + CLOSING)
-    report = (header("a.TBL.csv") + report_count_a(4) + report_file_line("B", "b.csv") +
-              report_count("B", 3) + report_file_line("C", "c.csv") + report_count("C", 2) +
-              report_file_line("D", "d.csv") + report_count("D", 3) + summary(12, 7) +
-              COLUMN_HEADER +
+    console = finished_console("a.TBL.csv", [4, 3, 2, 3], 7)
+    report = (finished_report("a.TBL.csv", 4, [("b.csv", 3), ("c.csv", 2), ("d.csv", 3)], 7) +
               row(1, "青木", "1A", {"A": (1, 50.0), "B": (-3, 55.0)}, 2) +
               row(2, "伊藤", "1A", {"A": (2, 60.0), "B": (11, 61.25), "C": (22, 62.0),
                                    "D": (31, 63.0)}, 4) +
@@ -240,14 +260,8 @@ def no_accepted_lines():
     # Header lines, empty lines and lines whose first number is zero only.
     empty = table("受験番号,氏名,個別記号,得点", "", "0,零,1A,50", ",空,1A,60")
     long_answer = "a_rather_long_table_file_name_for_d.csv"
-    console = (BANNER + PROMPT_A + report_name_line("a.TBL.csv") + count_a(0) + PROMPT_B +
-               count_next("B", 0, 0) + prompt_optional("C") + count_next("C", 0, 0) +
-               prompt_optional("D") + count_next("D", 0, 0) + grand_total(0) +
-               distinct_console(0) + CLOSING)
-    report = (header("a.TBL.csv") + report_count_a(0) + report_file_line("B", "b.csv") +
-              report_count("B", 0) + report_file_line("C", "a.csv") + report_count("C", 0) +
-              report_file_line("D", long_answer) + report_count("D", 0) + summary(0, 0) +
-              COLUMN_HEADER)
+    console = finished_console("a.TBL.csv", [0, 0, 0, 0], 0)
+    report = finished_report("a.TBL.csv", 0, [("b.csv", 0), ("a.csv", 0), (long_answer, 0)], 0)
     write_case("no_accepted_lines", ("a.csv\nb.csv\na.csv\n" + long_answer + "\n\n").encode(),
                {"a.csv": empty, "b.csv": b"", long_answer: empty}, 0, console,
                {"a.TBL.csv": report})

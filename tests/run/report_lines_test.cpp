@@ -6,6 +6,7 @@
 #include <string>
 
 #include "support/fake_platform.h"
+#include "support/padded.h"
 #include "support/sjis.h"
 #include "textio/bytes.h"
 
@@ -17,10 +18,7 @@ using ::tw::testing::FakePlatform;
 using ::tw::testing::Sjis;
 
 FileNameBuffer Answer(const std::string& text) {
-  FileNameBuffer answer;
-  answer.fill(' ');
-  text.copy(answer.data(), answer.size());
-  return answer;
+  return ::tw::testing::Padded<FileNameBuffer>(text);
 }
 
 std::string DerivedName(const std::string& text) {

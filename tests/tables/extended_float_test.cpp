@@ -9,6 +9,8 @@
 #include <limits>
 #include <random>
 
+#include "support/long_double.h"
+
 namespace tw {
 namespace {
 
@@ -119,7 +121,7 @@ TEST(ExtendedFloatTest, RoundToFloatHandlesTiesSubnormalsAndOverflow) {
       {{~(float_tie - 1) - 1, 64}, std::numeric_limits<float>::max()},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message()
+    SCOPED_TRACE(::testing::Message()
                  << std::hex << c.value.significand << " p" << std::dec << c.value.exponent);
     EXPECT_EQ(Bits(RoundToFloat(c.value)), Bits(c.expected));
   }
@@ -127,12 +129,7 @@ TEST(ExtendedFloatTest, RoundToFloatHandlesTiesSubnormalsAndOverflow) {
 
 // --- Differential checks against the x87 extended type where there is one. ---
 
-bool LongDoubleIsExtended() {
-  if constexpr (LDBL_MANT_DIG != 64) return false;
-  // The hardware could still run at reduced precision; make sure it doesn't.
-  volatile long double tiny = std::ldexp(1.0L, -63);
-  return 1.0L + tiny != 1.0L;
-}
+using ::tw::testing::LongDoubleIsExtended;
 
 long double ToLongDouble(ExtendedFloat value) {
   return std::ldexp(static_cast<long double>(value.significand), value.exponent);
@@ -174,7 +171,7 @@ TEST(ExtendedFloatOracleTest, ArithmeticMatchesLongDouble) {
     const ExtendedFloat b = source.Next(a.exponent - 140, a.exponent + 2);
     const long double la = ToLongDouble(a);
     const long double lb = ToLongDouble(b);
-    SCOPED_TRACE(testing::Message()
+    SCOPED_TRACE(::testing::Message()
                  << std::hex << a.significand << "p" << std::dec << a.exponent << " " << std::hex
                  << b.significand << "p" << std::dec << b.exponent);
     ASSERT_EQ(ToLongDouble(ExtendedAdd(a, b)), la + lb);

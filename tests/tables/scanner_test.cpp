@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "support/long_double.h"
+#include "support/padded.h"
 #include "tables/extended_float.h"
 #include "textio/buffers.h"
 
@@ -28,12 +30,7 @@ const std::string kLine2 = "22020," + kSatoHanako + ",1986.8.2, 231";
 
 constexpr float kInf = std::numeric_limits<float>::infinity();
 
-LineBuffer MakeLine(const std::string& text) {
-  LineBuffer line;
-  line.fill(' ');
-  std::copy_n(text.begin(), std::min(text.size(), line.size()), line.begin());
-  return line;
-}
+LineBuffer MakeLine(const std::string& text) { return ::tw::testing::Padded<LineBuffer>(text); }
 
 // A float compared bit for bit, so that -0.0 differs from 0.0.
 struct ExactFloat {
@@ -144,7 +141,7 @@ struct ScanCase {
 
 void ExpectScans(const std::vector<ScanCase>& cases) {
   for (const ScanCase& c : cases) {
-    SCOPED_TRACE(testing::Message() << "line \"" << c.line << "\" from " << c.start);
+    SCOPED_TRACE(::testing::Message() << "line \"" << c.line << "\" from " << c.start);
     const ScanResult result = Scan(c.line, c.start);
     EXPECT_EQ(result.stored, c.values);
     EXPECT_EQ(result.count, c.count);
@@ -301,12 +298,7 @@ TEST(ScannerArithmeticTest, FinishingShortcutMatchesTheExtendedRoute) {
 
 // --- Differential checks against the x87 extended type where there is one. ---
 
-bool LongDoubleIsExtended() {
-  if constexpr (LDBL_MANT_DIG != 64) return false;
-  // The hardware could still run at reduced precision; make sure it doesn't.
-  volatile long double tiny = std::ldexp(1.0L, -63);
-  return 1.0L + tiny != 1.0L;
-}
+using ::tw::testing::LongDoubleIsExtended;
 
 float ReferenceDigitStep(float accumulator, std::int32_t digit) {
   return static_cast<float>(10.0L * accumulator + digit);

@@ -4,17 +4,13 @@
 
 #include <string>
 
+#include "support/padded.h"
 #include "textio/buffers.h"
 
 namespace tw {
 namespace {
 
-FileNameBuffer Answer(std::string_view text) {
-  FileNameBuffer buffer;
-  buffer.fill(' ');
-  text.copy(buffer.data(), text.size());
-  return buffer;
-}
+FileNameBuffer Answer(std::string_view text) { return ::tw::testing::Padded<FileNameBuffer>(text); }
 
 TEST(BytesTest, FirstOccurrenceFindsTheFirstDotOfAnAnswer) {
   EXPECT_EQ(FirstOccurrence(View(Answer("")), "."), 0u);
