@@ -14,29 +14,8 @@
 namespace tw {
 namespace {
 
-// A line must hold at least this many commas: exam number, name, individual
-// code and score are separated by the first three.
-constexpr std::int32_t kFieldCommas = 3;
-
 // How much of a malformed line the format report shows.
 constexpr std::size_t kShownLineBytes = 50;
-
-// Comma positions of a line, 1-based, as the comma locator gives them.
-using CommaPositions = std::array<std::int32_t, kMaxCommaPositions>;
-
-// The first number rounded to the nearest integer, halves away from zero.
-// The float converts to double exactly and std::round rounds that exact
-// value, so no second rounding creeps in. A result that does not fit, or
-// an infinite first number, gives the lowest 32-bit value.
-std::int32_t ExamNumber(float first_number) {
-  const double rounded = std::round(static_cast<double>(first_number));
-  constexpr double kLowest = std::numeric_limits<std::int32_t>::min();
-  constexpr double kHighest = std::numeric_limits<std::int32_t>::max();
-  if (!(rounded >= kLowest && rounded <= kHighest)) {
-    return std::numeric_limits<std::int32_t>::min();
-  }
-  return static_cast<std::int32_t>(rounded);
-}
 
 // Fills `field` with blanks and copies into it the bytes strictly between
 // two comma positions, as many as fit. The bytes are not decoded, so a
@@ -88,26 +67,50 @@ void StoreRecord(std::int32_t record_number, std::int32_t table_index, std::int3
 
 }  // namespace
 
+// The float converts to double exactly and std::round rounds that exact
+// value, so no second rounding creeps in. An infinite first number gives
+// the lowest 32-bit value too.
+std::int32_t ExamNumber(float first_number) {
+  const double rounded = std::round(static_cast<double>(first_number));
+  constexpr double kLowest = std::numeric_limits<std::int32_t>::min();
+  constexpr double kHighest = std::numeric_limits<std::int32_t>::max();
+  if (!(rounded >= kLowest && rounded <= kHighest)) {
+    return std::numeric_limits<std::int32_t>::min();
+  }
+  return static_cast<std::int32_t>(rounded);
+}
+
+TakenLine TakeLine(const LineBuffer& line, std::int32_t table_index, RecordStore& store,
+                   RunCounters& counters) {
+  TakenLine taken;
+  taken.first_number = FirstScannedValue(0, line);
+  // No exam number (an empty line, a header line, a zero): not a record.
+  if (taken.first_number == 0.0f) return taken;
+  // Counted before the line is judged further, so that a message names the
+  // record this line would have become.
+  ++counters.nrec;
+  taken.exam_number = ExamNumber(taken.first_number);
+  ncomma(line, taken.commas, taken.comma_count);
+  if (taken.comma_count < kFieldCommas) {
+    taken.outcome = LineOutcome::kMalformed;
+  } else if (counters.nrec > kStoreCapacity) {
+    taken.outcome = LineOutcome::kOverflow;
+  } else {
+    taken.outcome = LineOutcome::kStored;
+    StoreRecord(counters.nrec, table_index, taken.exam_number, line, taken.commas, store);
+    ++counters.ntab[static_cast<std::size_t>(table_index - 1)];
+  }
+  return taken;
+}
+
 void loadtable(std::int32_t table_index, TextIo& io, RecordStore& store, RunCounters& counters) {
   LineBuffer line;
   while (io.ReadTableLine(line)) {
-    // Counted before the line is judged, so that a report names the record
-    // this line would have become.
-    ++counters.nrec;
-    const float first_number = FirstScannedValue(0, line);
-    // No exam number (an empty line, a header line, a zero): not a record.
-    if (first_number == 0.0f) {
-      --counters.nrec;
-      continue;
+    const TakenLine taken = TakeLine(line, table_index, store, counters);
+    if (taken.outcome == LineOutcome::kMalformed) {
+      ReportMalformedLine(io, counters.nrec, taken.comma_count, line);
     }
-    const std::int32_t exam_number = ExamNumber(first_number);
-    CommaPositions commas;
-    std::int32_t comma_count = 0;
-    ncomma(line, commas, comma_count);
-    if (comma_count < kFieldCommas) ReportMalformedLine(io, counters.nrec, comma_count, line);
-    if (counters.nrec > kStoreCapacity) ReportOverflow(io);
-    StoreRecord(counters.nrec, table_index, exam_number, line, commas, store);
-    ++counters.ntab[static_cast<std::size_t>(table_index - 1)];
+    if (taken.outcome == LineOutcome::kOverflow) ReportOverflow(io);
   }
   counters.ntotal = counters.nrec;
 }

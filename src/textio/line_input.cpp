@@ -47,7 +47,7 @@ bool LineReader::TakeByte(ByteSource& source, char& byte, ReadOutcome at_end, Li
   return false;
 }
 
-LineRead LineReader::SkipRestOfLine(ByteSource& source) {
+LineRead LineReader::SkipRestOfLine(ByteSource& source, std::span<char> spill) {
   LineRead result;
   char byte = 0;
   while (TakeByte(source, byte, ReadOutcome::kLine, result)) {
@@ -56,17 +56,19 @@ LineRead LineReader::SkipRestOfLine(ByteSource& source) {
       TakeLineFeedAfterReturn(source, result);
       break;
     }
+    if (result.dropped < spill.size()) spill[result.dropped] = byte;
+    ++result.dropped;
   }
   return result;
 }
 
-LineRead LineReader::ReadLine(ByteSource& source, std::span<char> buffer) {
+LineRead LineReader::ReadLine(ByteSource& source, std::span<char> buffer, std::span<char> spill) {
   LineRead result;
   std::size_t stored = 0;
   for (;;) {
     if (stored == buffer.size()) {
       for (std::size_t i = stored; i < buffer.size(); ++i) buffer[i] = ' ';
-      return SkipRestOfLine(source);
+      return SkipRestOfLine(source, spill);
     }
     char byte = 0;
     const Next next = Peek(source, byte);

@@ -38,6 +38,9 @@ struct LineRead {
   // line or the end of file (an error while filling the buffer ends the
   // input at that point).
   SysError error;
+  // Bytes of a line longer than the buffer that were skipped, its line end
+  // not counted; 0 for a line that fitted.
+  std::size_t dropped = 0;
 };
 
 class LineReader {
@@ -49,7 +52,9 @@ class LineReader {
   // Forgets any bytes read ahead, for a new source.
   void Reset() { start_ = end_ = 0; }
 
-  LineRead ReadLine(ByteSource& source, std::span<char> buffer);
+  // The first bytes of a cut line's skipped part go to `spill`, as many as
+  // it holds; they are skipped all the same.
+  LineRead ReadLine(ByteSource& source, std::span<char> buffer, std::span<char> spill = {});
 
   // Consumes bytes up to and including the next LF. The input ending before
   // that LF is the end of file, even when some bytes came first.
@@ -65,7 +70,7 @@ class LineReader {
   // (and its error) when the source failed.
   bool TakeByte(ByteSource& source, char& byte, ReadOutcome at_end, LineRead& result);
   // Skips the rest of a cut line: up to its LF, CR or CR LF.
-  LineRead SkipRestOfLine(ByteSource& source);
+  LineRead SkipRestOfLine(ByteSource& source, std::span<char> spill);
   // After a CR: takes a following LF with it.
   void TakeLineFeedAfterReturn(ByteSource& source, LineRead& result);
 

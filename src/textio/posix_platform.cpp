@@ -1,13 +1,17 @@
 // The platform seam on POSIX systems.
 #include <errno.h>
 #include <fcntl.h>
+#include <langinfo.h>
+#include <locale.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <string_view>
 
 #include "textio/errno_kinds.h"
 #include "textio/platform.h"
@@ -57,6 +61,45 @@ IoResult ReadSome(int fd, std::span<char> buffer) {
     if (got >= 0) return {static_cast<std::size_t>(got), {}};
     if (errno != EINTR) return {0, LastError()};
   }
+}
+
+// "UTF-8", "utf8", "UTF8" and the like name UTF-8.
+bool NamesUtf8(std::string_view codeset) {
+  constexpr std::string_view kWanted = "utf8";
+  std::size_t matched = 0;
+  for (const char c : codeset) {
+    if (c == '-' || c == '_') continue;
+    const char lower = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    if (matched == kWanted.size() || lower != kWanted[matched]) return false;
+    ++matched;
+  }
+  return matched == kWanted.size();
+}
+
+// The codeset part of a locale name such as ja_JP.UTF-8@euro.
+std::string_view CodesetOfLocaleName(std::string_view name) {
+  const std::size_t dot = name.find('.');
+  if (dot == std::string_view::npos) return {};
+  name.remove_prefix(dot + 1);
+  return name.substr(0, name.find('@'));
+}
+
+// Whether the locale that the environment chooses for characters uses
+// UTF-8. The C library is asked for the locale's codeset, and the program
+// goes back to the "C" locale right after, so nothing else it does depends
+// on the locale. A locale that is not installed cannot be asked; its name
+// still tells how the user's terminal encodes text.
+bool EnvironmentLocaleIsUtf8() {
+  if (::setlocale(LC_CTYPE, "") != nullptr) {
+    const bool utf8 = NamesUtf8(::nl_langinfo(CODESET));
+    ::setlocale(LC_CTYPE, "C");
+    return utf8;
+  }
+  for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* value = std::getenv(variable);
+    if (value != nullptr && *value != '\0') return NamesUtf8(CodesetOfLocaleName(value));
+  }
+  return false;
 }
 
 class PosixPlatform final : public Platform {
@@ -133,6 +176,14 @@ class PosixPlatform final : public Platform {
     const std::size_t length = std::strftime(text, sizeof text, "%c", &local);
     return std::string(text, length);
   }
+
+  // The terminal shows text in the locale's codeset; anything but UTF-8 is
+  // taken for a Japanese terminal's Shift_JIS. File names are bytes, in the
+  // same encoding as everything else the user types.
+  TextEncoding UserTextEncoding() override {
+    return EnvironmentLocaleIsUtf8() ? TextEncoding::kUtf8 : TextEncoding::kCp932;
+  }
+  TextEncoding FileNameEncoding() override { return UserTextEncoding(); }
 };
 
 }  // namespace

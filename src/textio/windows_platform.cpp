@@ -15,6 +15,7 @@
 
 #include <climits>
 #include <ctime>
+#include <iterator>
 #include <string>
 
 #include "textio/platform.h"
@@ -243,7 +244,56 @@ class WindowsPlatform final : public Platform {
     return std::string(text, length);
   }
 
+  // A console takes Unicode through WriteConsoleW whatever its code page;
+  // redirected output gets the bytes of a Japanese Windows, CP932.
+  TextEncoding UserTextEncoding() override {
+    return StandardOutputConsole() != nullptr ? TextEncoding::kUtf8 : TextEncoding::kCp932;
+  }
+  // Arguments arrive in the ANSI code page, 932 on a Japanese Windows, and
+  // OpenFile reads names as code page 932.
+  TextEncoding FileNameEncoding() override { return TextEncoding::kCp932; }
+
+  void WriteUserText(std::string_view text) override {
+    const HANDLE console = StandardOutputConsole();
+    if (console == nullptr) {
+      WriteStandardOutput(text);
+      return;
+    }
+    // In pieces that end on a character boundary, through a fixed buffer.
+    wchar_t wide[1024];
+    while (!text.empty()) {
+      std::size_t piece = text.size() < 1000 ? text.size() : 1000;
+      while (piece < text.size() && (static_cast<unsigned char>(text[piece]) & 0xC0) == 0x80) {
+        --piece;
+      }
+      const int length = ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(piece),
+                                               wide, static_cast<int>(std::size(wide)));
+      DWORD written = 0;
+      if (length > 0) ::WriteConsoleW(console, wide, static_cast<DWORD>(length), &written, nullptr);
+      text.remove_prefix(piece);
+    }
+  }
+
+  // The process is alone on its console when Windows made the console for
+  // it: started from Explorer, or with files dropped on it. Started from a
+  // command prompt, the prompt shares the console.
+  bool OwnsConsoleWindow() override {
+    DWORD processes[2];
+    return ::GetConsoleProcessList(processes, 2) == 1;
+  }
+
  private:
+  // The console that standard output writes to, or nullptr when it is
+  // redirected to a file or a pipe.
+  static HANDLE StandardOutputConsole() {
+    const HANDLE output = ::GetStdHandle(STD_OUTPUT_HANDLE);
+    DWORD mode = 0;
+    if (output == nullptr || output == INVALID_HANDLE_VALUE || !::GetConsoleMode(output, &mode)) {
+      return nullptr;
+    }
+    return output;
+  }
+
   static FileId IdOfHandle(HANDLE handle) {
     BY_HANDLE_FILE_INFORMATION info;
     if (!::GetFileInformationByHandle(handle, &info)) return {};

@@ -1,0 +1,17 @@
+// tallyweave-check: says, before the merge, where tallyweave will read a
+// table differently from what a person sees in it. The whole check lives
+// in check.cpp; this only hands it the arguments.
+#include <array>
+#include <string_view>
+
+#include "check/check.h"
+#include "textio/platform.h"
+
+int main(int argc, char** argv) {
+  // At most the four tables and a few options make sense; the check
+  // refuses more than four tables, so the rest need not be kept.
+  std::array<std::string_view, 16> arguments;
+  std::size_t count = 0;
+  for (int i = 1; i < argc && count < arguments.size(); ++i) arguments[count++] = argv[i];
+  return tw::RunCheck(tw::SystemPlatform(), std::span(arguments.data(), count));
+}

@@ -1,0 +1,208 @@
+#include "check/user_text.h"
+
+#include <cstdlib>
+
+#include "textio/cp932_decode.h"
+
+namespace tw {
+
+namespace user_text_internal {
+void PhraseNotInCodePage932() { std::abort(); }
+}  // namespace user_text_internal
+
+namespace {
+
+// The longest piece handed over in one go: a whole character, an escaped
+// byte, or a number.
+constexpr std::size_t kLongestPiece = 24;
+
+bool IsControl(char32_t code_point) { return code_point < 0x20 || code_point == 0x7F; }
+
+}  // namespace
+
+Utf8Character DecodeUtf8(std::string_view bytes) {
+  const auto lead = static_cast<unsigned char>(bytes[0]);
+  if (lead < 0x80) return {lead, 1};
+  std::size_t length = 0;
+  char32_t code_point = 0;
+  char32_t minimum = 0;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+    code_point = lead & 0x1F;
+    minimum = 0x80;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    code_point = lead & 0x0F;
+    minimum = 0x800;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    code_point = lead & 0x07;
+    minimum = 0x10000;
+  } else {
+    return {};
+  }
+  if (bytes.size() < length) return {};
+  for (std::size_t k = 1; k < length; ++k) {
+    const auto trail = static_cast<unsigned char>(bytes[k]);
+    if ((trail & 0xC0) != 0x80) return {};
+    code_point = (code_point << 6) | (trail & 0x3F);
+  }
+  if (code_point < minimum || code_point > 0x10FFFF ||
+      (code_point >= 0xD800 && code_point <= 0xDFFF)) {
+    return {};
+  }
+  return {code_point, length};
+}
+
+UserText::UserText(Platform& platform, TextEncoding output, TextEncoding file_names, bool english)
+    : platform_(platform), output_(output), file_names_(file_names), english_(english) {}
+
+void UserText::Put(std::string_view bytes) {
+  if (size_ + bytes.size() > buffer_.size()) Flush();
+  bytes.copy(buffer_.data() + size_, bytes.size());
+  size_ += bytes.size();
+}
+
+void UserText::Flush() {
+  if (size_ > 0) platform_.WriteUserText(std::string_view(buffer_.data(), size_));
+  size_ = 0;
+}
+
+void UserText::PutProgramText(std::u8string_view utf8) {
+  if (output_ == TextEncoding::kUtf8) {
+    Put(std::string_view(reinterpret_cast<const char*>(utf8.data()), utf8.size()));
+    return;
+  }
+  // Every phrase was checked to convert when the program was built.
+  char piece[kLongestPiece];
+  while (!utf8.empty()) {
+    const Utf8Character character =
+        DecodeUtf8(std::string_view(reinterpret_cast<const char*>(utf8.data()), utf8.size()));
+    Put(std::string_view(piece, Utf8ToCp932(utf8.substr(0, character.length), piece)));
+    utf8.remove_prefix(character.length);
+  }
+}
+
+void UserText::PutEscaped(unsigned char byte) {
+  constexpr char kHex[] = "0123456789ABCDEF";
+  const char escaped[] = {'\\', 'x', kHex[byte >> 4], kHex[byte & 0xF]};
+  Put(std::string_view(escaped, sizeof escaped));
+}
+
+void UserText::PutCodePoint(char32_t code_point) {
+  char piece[kLongestPiece];
+  if (output_ == TextEncoding::kUtf8) {
+    Put(std::string_view(piece, EncodeUtf8(code_point, piece)));
+    return;
+  }
+  const std::uint32_t code = code_point < 0x80 ? code_point : cp932_internal::LookUp(code_point);
+  if (code > 0xFF) {
+    piece[0] = static_cast<char>(code >> 8);
+    piece[1] = static_cast<char>(code & 0xFF);
+    Put(std::string_view(piece, 2));
+  } else if (code != 0) {
+    piece[0] = static_cast<char>(code);
+    Put(std::string_view(piece, 1));
+  } else {
+    // No CP932 form: the character's bytes in UTF-8, escaped.
+    const std::size_t length = EncodeUtf8(code_point, piece);
+    for (std::size_t i = 0; i < length; ++i) PutEscaped(static_cast<unsigned char>(piece[i]));
+  }
+}
+
+void UserText::PutCp932Bytes(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const Cp932Character character = DecodeCp932(bytes);
+    if (character.code_point == 0 || IsControl(character.code_point)) {
+      for (std::size_t i = 0; i < character.length; ++i) {
+        PutEscaped(static_cast<unsigned char>(bytes[i]));
+      }
+    } else if (output_ == TextEncoding::kCp932) {
+      Put(bytes.substr(0, character.length));
+    } else {
+      PutCodePoint(character.code_point);
+    }
+    bytes.remove_prefix(character.length);
+  }
+}
+
+void UserText::PutUtf8Bytes(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const Utf8Character character = DecodeUtf8(bytes);
+    if (character.code_point == 0 || IsControl(character.code_point) ||
+        character.code_point > 0xFFFF) {
+      for (std::size_t i = 0; i < character.length; ++i) {
+        PutEscaped(static_cast<unsigned char>(bytes[i]));
+      }
+    } else {
+      PutCodePoint(character.code_point);
+    }
+    bytes.remove_prefix(character.length);
+  }
+}
+
+void UserText::PutNumber(std::int64_t number) {
+  char digits[kLongestPiece];
+  std::size_t at = sizeof digits;
+  const bool negative = number < 0;
+  // Digits from the right, of the magnitude taken without overflow.
+  std::uint64_t magnitude =
+      negative ? ~static_cast<std::uint64_t>(number) + 1 : static_cast<std::uint64_t>(number);
+  do {
+    digits[--at] = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  if (negative) digits[--at] = '-';
+  Put(std::string_view(digits + at, sizeof digits - at));
+}
+
+void UserText::PutArg(const Arg& arg) {
+  switch (arg.kind()) {
+    case Arg::Kind::kNumber:
+      PutNumber(arg.number());
+      return;
+    case Arg::Kind::kPhrase:
+      Say(arg.phrase());
+      return;
+    case Arg::Kind::kFileName:
+      if (file_names_ == TextEncoding::kUtf8) {
+        PutUtf8Bytes(arg.bytes());
+      } else {
+        PutCp932Bytes(arg.bytes());
+      }
+      return;
+    case Arg::Kind::kTableBytes:
+      if (arg.utf8()) {
+        PutUtf8Bytes(arg.bytes());
+      } else {
+        PutCp932Bytes(arg.bytes());
+      }
+      return;
+  }
+}
+
+void UserText::Say(const Phrase& phrase, std::initializer_list<Arg> args) {
+  std::u8string_view text = english_ ? phrase.english : phrase.japanese;
+  while (!text.empty()) {
+    const std::size_t open = text.find(u8'{');
+    const bool placeholder = open != std::u8string_view::npos && open + 2 < text.size() &&
+                             text[open + 1] >= u8'0' && text[open + 1] <= u8'9' &&
+                             text[open + 2] == u8'}';
+    if (!placeholder) {
+      PutProgramText(text.substr(0, open == std::u8string_view::npos ? text.size() : open + 1));
+      text.remove_prefix(open == std::u8string_view::npos ? text.size() : open + 1);
+      continue;
+    }
+    PutProgramText(text.substr(0, open));
+    const auto index = static_cast<std::size_t>(text[open + 1] - u8'0');
+    if (index < args.size()) PutArg(args.begin()[index]);
+    text.remove_prefix(open + 3);
+  }
+}
+
+void UserText::Line(const Phrase& phrase, std::initializer_list<Arg> args) {
+  Say(phrase, args);
+  EndLine();
+}
+
+}  // namespace tw

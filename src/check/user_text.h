@@ -1,0 +1,131 @@
+// Text for a person: the table check's output in the user's language and
+// encoding.
+//
+// The program's own phrases are written in the source as UTF-8 in both
+// languages (Japanese, English) and checked while building: a phrase that
+// code page 932 cannot encode does not compile, so every phrase can go out
+// in either encoding. A phrase may hold the placeholders {0} to {9}, filled
+// with the arguments in the order the language needs.
+//
+// Table contents and file names are bytes in an encoding of their own;
+// they are turned into the output's encoding character by character, and a
+// byte that is no character there is shown as \xNN, as are control bytes.
+//
+// Output is collected in a fixed buffer and handed to the platform in
+// whole characters.
+#ifndef TALLYWEAVE_CHECK_USER_TEXT_H_
+#define TALLYWEAVE_CHECK_USER_TEXT_H_
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <string_view>
+
+#include "textio/cp932.h"
+#include "textio/platform.h"
+
+namespace tw {
+
+namespace user_text_internal {
+// Not constexpr: reaching it while a phrase is checked stops the build.
+void PhraseNotInCodePage932();
+consteval void CheckPhrase(std::u8string_view text) {
+  char scratch[1024] = {};
+  if (text.size() > sizeof scratch) PhraseNotInCodePage932();
+  if (cp932_internal::Convert(text, scratch).fault != cp932_internal::Fault::kNone) {
+    PhraseNotInCodePage932();
+  }
+}
+}  // namespace user_text_internal
+
+// One phrase in both languages.
+struct Phrase {
+  consteval Phrase(const char8_t* japanese_text, const char8_t* english_text)
+      : japanese(japanese_text), english(english_text) {
+    user_text_internal::CheckPhrase(japanese);
+    user_text_internal::CheckPhrase(english);
+  }
+  std::u8string_view japanese;
+  std::u8string_view english;
+};
+
+// One argument of a phrase.
+class Arg {
+ public:
+  enum class Kind { kNumber, kFileName, kTableBytes, kPhrase };
+
+  Arg(std::int64_t number) : kind_(Kind::kNumber), number_(number) {}    // NOLINT
+  Arg(int number) : kind_(Kind::kNumber), number_(number) {}             // NOLINT
+  Arg(const Phrase& phrase) : kind_(Kind::kPhrase), phrase_(&phrase) {}  // NOLINT
+  static Arg FileName(std::string_view bytes) { return Arg(Kind::kFileName, bytes, false); }
+  // Bytes read from a table; `utf8` when the line they come from is UTF-8,
+  // else they are CP932.
+  static Arg TableBytes(std::string_view bytes, bool utf8) {
+    return Arg(Kind::kTableBytes, bytes, utf8);
+  }
+
+  Kind kind() const { return kind_; }
+  std::int64_t number() const { return number_; }
+  std::string_view bytes() const { return bytes_; }
+  bool utf8() const { return utf8_; }
+  const Phrase& phrase() const { return *phrase_; }
+
+ private:
+  Arg(Kind kind, std::string_view bytes, bool utf8) : kind_(kind), bytes_(bytes), utf8_(utf8) {}
+
+  Kind kind_;
+  std::int64_t number_ = 0;
+  std::string_view bytes_;
+  bool utf8_ = false;
+  const Phrase* phrase_ = nullptr;
+};
+
+class UserText {
+ public:
+  // `output` is the encoding written, `file_names` that of the names the
+  // program was given.
+  UserText(Platform& platform, TextEncoding output, TextEncoding file_names, bool english);
+  UserText(const UserText&) = delete;
+  UserText& operator=(const UserText&) = delete;
+  ~UserText() { Flush(); }
+
+  // The phrase in the chosen language, its placeholders filled.
+  void Say(const Phrase& phrase, std::initializer_list<Arg> args = {});
+  // Say() followed by a line end.
+  void Line(const Phrase& phrase, std::initializer_list<Arg> args = {});
+  void EndLine() { Put("\n"); }
+  void Flush();
+
+  bool english() const { return english_; }
+
+ private:
+  void PutProgramText(std::u8string_view utf8);
+  void PutArg(const Arg& arg);
+  void PutNumber(std::int64_t number);
+  void PutCp932Bytes(std::string_view bytes);
+  void PutUtf8Bytes(std::string_view bytes);
+  void PutCodePoint(char32_t code_point);
+  void PutEscaped(unsigned char byte);
+  void Put(std::string_view bytes);
+
+  Platform& platform_;
+  TextEncoding output_;
+  TextEncoding file_names_;
+  bool english_;
+  std::array<char, 8192> buffer_{};
+  std::size_t size_ = 0;
+};
+
+// The code point of the UTF-8 sequence at the start of `bytes` and its
+// length; code point 0 and length 1 for a byte that starts no well-formed
+// sequence.
+struct Utf8Character {
+  char32_t code_point = 0;
+  std::size_t length = 1;
+};
+Utf8Character DecodeUtf8(std::string_view bytes);
+
+}  // namespace tw
+
+#endif  // TALLYWEAVE_CHECK_USER_TEXT_H_
