@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -73,9 +74,9 @@ constexpr Phrase kPressReturn(u8"リターンを押すと閉じます。",
 
 constexpr Phrase kTableHeading(u8"表 {0}: {1}", u8"Table {0}: {1}");
 constexpr Phrase kTableCounts(u8"  {0} 行: {1} 件を読み込み、{2} 行を読み飛ばします。",
-                              u8"  {0} lines: {1} records stored, {2} lines passed over.");
+                              u8"  lines: {0}; records stored: {1}; lines passed over: {2}.");
 constexpr Phrase kMoreOfKind(u8"  {0}: ほかに {1} 行、同じ種類の指摘があります（{2}）。",
-                             u8"  {0}: {1} more lines like this ({2}).");
+                             u8"  {0}: more lines like this ({2}): {1}.");
 constexpr Phrase kPlace(u8"  {0} の {1} 行目: ", u8"  {0}, line {1}: ");
 constexpr Phrase kFilePlace(u8"  {0}: ", u8"  {0}: ");
 constexpr Phrase kIndent(u8"  ", u8"  ");
@@ -88,7 +89,7 @@ constexpr Phrase kReportIs(u8"統合表: {0}", u8"Report: {0}");
 constexpr Phrase kReportReplaces(u8"  同じ名前のファイルがあります。統合すると置き換えられます。",
                                  u8"  A file of that name exists; the run replaces it.");
 constexpr Phrase kTotals(u8"合計: {0} 件、{1} 人（統合表は {1} 行）",
-                         u8"In all: {0} records of {1} examinees (the report has {1} rows).");
+                         u8"In all: records {0}, examinees {1} (rows of the report: {1}).");
 constexpr Phrase kRunStops(
     u8"tallyweave は途中で止まり、統合表は完成しません（上の「止まります」を参照）。",
     u8"tallyweave will stop before the report is complete (see \u201cstops\u201d "
@@ -97,7 +98,7 @@ constexpr Phrase kClean(u8"指摘はありません。統合表は表の見た�
                         u8"No findings: the report will show what the tables say.");
 constexpr Phrase kFindingCount(
     u8"指摘 {0} 件: 統合表は表の見た目どおりにはなりません。",
-    u8"{0} findings: the report will not show what the tables seem to say.");
+    u8"Findings: {0}. The report will not show what the tables seem to say.");
 
 // Kinds of findings, each with a short name for the "more lines" note.
 enum class Kind {
@@ -156,15 +157,15 @@ constexpr Phrase kQuotedComma(
     u8"a comma inside quotation marks separates fields too, so the fields shift: the report "
     u8"shows the name \u201c{0}\u201d, the code \u201c{1}\u201d and the score {2}.");
 constexpr Phrase kNameCut(
-    u8"氏名「{0}」は {1} バイトあり、先頭 24 バイト「{2}」だけが残ります。",
+    u8"氏名「{0}」は {1} バイトあり、先頭 24 バイト「{2}」だけが残ります{3}。",
     u8"the name \u201c{0}\u201d is {1} bytes long; only its first 24 bytes \u201c{2}\u201d are "
-    u8"kept.");
+    u8"kept{3}.");
 constexpr Phrase kCodeCut(
-    u8"個別記号「{0}」は {1} バイトあり、先頭 10 バイト「{2}」だけが残ります。",
+    u8"個別記号「{0}」は {1} バイトあり、先頭 10 バイト「{2}」だけが残ります{3}。",
     u8"the code \u201c{0}\u201d is {1} bytes long; only its first 10 bytes \u201c{2}\u201d are "
-    u8"kept.");
+    u8"kept{3}.");
 constexpr Phrase kCutInsideCharacter(u8"（2 バイト文字の途中で切れます）",
-                                     u8" (cut inside a character)");
+                                     u8", cut inside a character");
 constexpr Phrase kScoreEmpty(
     u8"得点が空です。統合表には {0} と載ります（欠席なら -1 などと書くと区別できます）。",
     u8"the score is empty: the report shows {0} (write -1 or the like "
@@ -209,8 +210,8 @@ constexpr Phrase kFirstFieldNoNumber(u8"最初の欄に数値がありません"
 constexpr Phrase kMalformed(
     u8"受験番号 {0} があるのにカンマが {1} 個しかありません。tallyweave はここで形式エラー"
     u8"（{2} 件目）を表示して止まります。",
-    u8"there is an exam number ({0}) but only {1} commas: tallyweave stops here with a "
-    u8"format error (record {2}).");
+    u8"there is an exam number ({0}) but fewer than three commas ({1}): tallyweave stops here "
+    u8"with a format error (record {2}).");
 constexpr Phrase kOverflow(
     u8"5001 件目の記録です。tallyweave は 5000 "
     u8"件までしか読めず、ここでメモリオーバーを表示して止まります。",
@@ -342,6 +343,15 @@ struct WrittenLine {
   std::string_view field(std::size_t index) const { return WrittenField(view(), index); }
 };
 
+// A plain number's value as the report shows it differs from the written
+// one by no more than the rounding to two decimals: the scan kept what was
+// written (a digit at byte 80, for one, is lost).
+bool CloseToWritten(float score, std::string_view value, bool utf8) {
+  double written = 0.0;
+  if (!PlainNumberValue(value, utf8, written)) return true;
+  return std::fabs(static_cast<double>(score) - written) <= 0.005 + 1e-9 * std::fabs(written);
+}
+
 std::string_view Shown(std::string_view rendered) {
   return rendered.substr(std::min(rendered.find_first_not_of(' '), rendered.size()));
 }
@@ -411,9 +421,15 @@ void Checker::ShowMoreOfKinds(std::int32_t table_index) {
 // One line.
 
 void Checker::CheckLongLine(std::int32_t table_index, const WrittenLine& written) {
-  if (!written.cut || OnlyBlanksFrom(written.view(), kLineLength)) return;
+  if (!written.cut) return;
+  // Past the fourth field nothing is read anyway; what matters is the part
+  // of a name, code or score beyond byte 80.
+  const std::string_view read = written.view().substr(0, kLineLength);
+  if (std::count(read.begin(), read.end(), ',') > kFieldCommas) return;
+  std::string_view tail = written.view().substr(kLineLength);
+  tail = tail.substr(0, std::min(tail.find(','), kShownTailLength));
+  if (OnlyBlanksFrom(tail, 0)) return;
   if (!StartLineFinding(table_index, Kind::kLongLine)) return;
-  const std::string_view tail = written.view().substr(kLineLength, kShownTailLength);
   out_.Line(kLongLine,
             {static_cast<std::int64_t>(written.full_length), Arg::TableBytes(tail, written.utf8)});
 }
@@ -446,9 +462,10 @@ void Checker::CheckExamNumber(std::int32_t table_index, const WrittenLine& writt
     out_.Line(kExamRange, {Arg::TableBytes(value, written.utf8)});
     return;
   }
-  if (IsPlainNumber(value, /*decimals_allowed=*/false)) return;
+  if (IsPlainNumber(value, /*decimals_allowed=*/false, written.utf8)) return;
   if (!StartLineFinding(table_index, Kind::kExamNumber)) return;
-  const bool decimals = IsPlainNumber(value, /*decimals_allowed=*/true) && HasDot(value);
+  const bool decimals =
+      IsPlainNumber(value, /*decimals_allowed=*/true, written.utf8) && HasDot(value);
   out_.Line(decimals ? kExamDecimals : kExamOther,
             {Arg::TableBytes(value, written.utf8), static_cast<std::int64_t>(exam_number)});
 }
@@ -471,7 +488,8 @@ void Checker::CheckScore(std::int32_t table_index, const WrittenLine& written, f
     }
   } else if (shown.front() == '*') {
     if (StartLineFinding(table_index, Kind::kScore)) out_.Line(kScoreRange, {quoted_value});
-  } else if (!IsPlainNumber(value, /*decimals_allowed=*/true)) {
+  } else if (!IsPlainNumber(value, /*decimals_allowed=*/true, written.utf8) ||
+             !CloseToWritten(score, value, written.utf8)) {
     if (StartLineFinding(table_index, Kind::kScore)) {
       out_.Line(kScoreOther, {quoted_value, quoted_shown});
     }
@@ -503,24 +521,20 @@ void Checker::CheckRecord(std::int32_t table_index, const WrittenLine& written, 
   }
   if (written_name.size() > kNameLength && !OnlyBlanksFrom(written_name, kNameLength)) {
     if (StartLineFinding(table_index, Kind::kNameCut)) {
-      out_.Say(kNameCut, {Arg::TableBytes(written_name, written.utf8),
-                          static_cast<std::int64_t>(written_name.size()),
-                          Arg::TableBytes(name, written.utf8)});
-      if (CutSplitsCharacter(written_name, kNameLength, written.utf8)) {
-        out_.Say(kCutInsideCharacter);
-      }
-      out_.EndLine();
+      const bool split = CutSplitsCharacter(written_name, kNameLength, written.utf8);
+      out_.Line(kNameCut,
+                {Arg::TableBytes(written_name, written.utf8),
+                 static_cast<std::int64_t>(written_name.size()),
+                 Arg::TableBytes(name, written.utf8), split ? kCutInsideCharacter : kNothing});
     }
   }
   if (written_code.size() > kBirthLength && !OnlyBlanksFrom(written_code, kBirthLength)) {
     if (StartLineFinding(table_index, Kind::kCodeCut)) {
-      out_.Say(kCodeCut, {Arg::TableBytes(written_code, written.utf8),
-                          static_cast<std::int64_t>(written_code.size()),
-                          Arg::TableBytes(code, written.utf8)});
-      if (CutSplitsCharacter(written_code, kBirthLength, written.utf8)) {
-        out_.Say(kCutInsideCharacter);
-      }
-      out_.EndLine();
+      const bool split = CutSplitsCharacter(written_code, kBirthLength, written.utf8);
+      out_.Line(kCodeCut,
+                {Arg::TableBytes(written_code, written.utf8),
+                 static_cast<std::int64_t>(written_code.size()),
+                 Arg::TableBytes(code, written.utf8), split ? kCutInsideCharacter : kNothing});
     }
   }
   CheckExamNumber(table_index, written, state_.store.examno[at]);
@@ -747,7 +761,9 @@ void Checker::CheckKeys() {
       ++per_table[static_cast<std::size_t>(state_.store.tableno[at] - 1)];
       if (state_.uncut_key[at] != state_.uncut_key[first]) cut_collision = true;
     }
-    for (std::int32_t t = 1; t <= kTableCount; ++t) {
+    // Lines that only the cut made one examinee are said to be so; calling
+    // them the same examinee twice would mislead.
+    for (std::int32_t t = 1; t <= kTableCount && !cut_collision; ++t) {
       const std::int32_t count = per_table[static_cast<std::size_t>(t - 1)];
       if (count < 2) continue;
       start();

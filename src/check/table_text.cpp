@@ -51,17 +51,35 @@ bool HasFullWidthDigit(std::string_view bytes, bool utf8) {
   return false;
 }
 
-bool IsPlainNumber(std::string_view value, bool decimals_allowed) {
-  // The ASCII part must be exactly the number, in one piece.
-  const auto is_ascii = [](char byte) { return static_cast<unsigned char>(byte) < 0x80; };
-  std::size_t first = 0;
-  while (first < value.size() && !is_ascii(value[first])) ++first;
-  std::size_t end = first;
-  while (end < value.size() && is_ascii(value[end])) ++end;
-  for (std::size_t i = end; i < value.size(); ++i) {
-    if (is_ascii(value[i])) return false;
+namespace {
+
+// The ASCII run of `value` when everything else in it is characters of
+// more than one byte (a unit, a note); empty when ASCII stands apart.
+std::string_view AsciiPart(std::string_view value, bool utf8) {
+  std::size_t first = std::string_view::npos;
+  std::size_t end = 0;
+  std::size_t at = 0;
+  while (at < value.size()) {
+    const std::string_view rest = value.substr(at);
+    const std::size_t length = utf8 ? DecodeUtf8(rest).length : DecodeCp932(rest).length;
+    const bool ascii = static_cast<unsigned char>(value[at]) < 0x80;
+    if (ascii) {
+      if (first == std::string_view::npos) {
+        first = at;
+      } else if (end != at) {
+        return {};  // a second ASCII run
+      }
+      end = at + 1;
+    }
+    at += length;
   }
-  std::string_view number = value.substr(first, end - first);
+  return first == std::string_view::npos ? std::string_view() : value.substr(first, end - first);
+}
+
+}  // namespace
+
+bool IsPlainNumber(std::string_view value, bool decimals_allowed, bool utf8) {
+  std::string_view number = AsciiPart(value, utf8);
   if (!number.empty() && number.front() == '-') number.remove_prefix(1);
   std::size_t digits = 0;
   std::size_t dots = 0;
@@ -75,6 +93,26 @@ bool IsPlainNumber(std::string_view value, bool decimals_allowed) {
     }
   }
   return digits > 0 && dots <= 1;
+}
+
+bool PlainNumberValue(std::string_view value, bool utf8, double& number) {
+  if (!IsPlainNumber(value, /*decimals_allowed=*/true, utf8)) return false;
+  std::string_view text = AsciiPart(value, utf8);
+  const bool negative = text.front() == '-';
+  if (negative) text.remove_prefix(1);
+  double whole = 0.0;
+  double scale = 1.0;
+  bool after_dot = false;
+  for (const char byte : text) {
+    if (byte == '.') {
+      after_dot = true;
+      continue;
+    }
+    whole = whole * 10.0 + (byte - '0');
+    if (after_dot) scale *= 10.0;
+  }
+  number = (negative ? -whole : whole) / scale;
+  return true;
 }
 
 bool HasDot(std::string_view value) { return value.find('.') != std::string_view::npos; }

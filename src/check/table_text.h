@@ -26,7 +26,11 @@ bool HasFullWidthDigit(std::string_view bytes, bool utf8);
 // at most one dot among or before them (an integer when !decimals_allowed).
 // Text around the number counts as a unit or a note ("80点") as long as it
 // holds no ASCII character.
-bool IsPlainNumber(std::string_view value, bool decimals_allowed);
+// `utf8`: the text is UTF-8, else CP932 (whose trail bytes may look ASCII).
+bool IsPlainNumber(std::string_view value, bool decimals_allowed, bool utf8);
+// The value of a plain number (with decimals), in double precision; false
+// when `value` is no plain number.
+bool PlainNumberValue(std::string_view value, bool utf8, double& number);
 bool HasDot(std::string_view value);
 
 // A spreadsheet's quotation marks in the first four fields; `quoted_comma`

@@ -1,0 +1,179 @@
+// The check's prediction against the program itself: on random tables, the
+// records per table, the total, the distinct examinees and the rows that
+// tallyweave writes to its report are those the check predicts, and the
+// check says the run stops exactly when it does.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "check/check.h"
+#include "run/run.h"
+#include "support/fake_platform.h"
+#include "support/sjis.h"
+#include "textio/units.h"
+
+namespace tw {
+namespace {
+
+using ::tw::testing::FakePlatform;
+using ::tw::testing::Sjis;
+
+// What tallyweave's report says.
+struct ReportFigures {
+  std::vector<int> counts;  // per table, in order
+  int total = -1;
+  int distinct = -1;
+  int rows = 0;
+};
+
+int NumberAfter(const std::string& line, const std::string& marker) {
+  return std::stoi(line.substr(line.find(marker) + marker.size()));
+}
+
+ReportFigures ReadReport(const std::string& report) {
+  const std::string count_marker = Sjis(" 受験者：");
+  const std::string total_marker = Sjis("受験者総数：");
+  const std::string distinct_marker = Sjis("真の受験者数：");
+  const std::string column_header = Sjis("NO,氏名,");
+  ReportFigures figures;
+  bool in_rows = false;
+  std::size_t start = 0;
+  while (start < report.size()) {
+    const std::size_t end = report.find("\r\n", start);
+    const std::string line = report.substr(start, end - start);
+    start = end + 2;
+    if (in_rows) {
+      ++figures.rows;
+    } else if (line.starts_with(column_header)) {
+      in_rows = true;
+    } else if (line.find(distinct_marker) != std::string::npos) {
+      figures.distinct = NumberAfter(line, distinct_marker);
+    } else if (line.find(total_marker) != std::string::npos) {
+      figures.total = NumberAfter(line, total_marker);
+    } else if (line.find(count_marker) != std::string::npos) {
+      figures.counts.push_back(NumberAfter(line, count_marker));
+    }
+  }
+  return figures;
+}
+
+// Random tables full of what the check looks for: names and codes that
+// collide when cut, quotes, odd scores and exam numbers, passed-over lines,
+// long lines, the same examinee several times, mixed line ends, now and
+// then a line with too few commas.
+class TableMaker {
+ public:
+  explicit TableMaker(std::uint32_t seed) : random_(seed) {}
+
+  std::string Table() {
+    std::string bytes;
+    const int lines = Pick(0, 25);
+    for (int i = 0; i < lines; ++i) bytes += Line() + LineEnd();
+    return bytes;
+  }
+
+ private:
+  int Pick(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random_); }
+  template <class T>
+  const T& OneOf(const std::vector<T>& choices) {
+    return choices[static_cast<std::size_t>(Pick(0, static_cast<int>(choices.size()) - 1))];
+  }
+
+  std::string LineEnd() { return OneOf<std::string>({"\r\n", "\n", "\r\n", "\r"}); }
+
+  std::string ExamNumber() {
+    return OneOf<std::string>({std::to_string(Pick(1, 99999)), "0", "", "20119.5", "12345678",
+                               Sjis("２０１"), "A12", "-3", " 7", "0.4"});
+  }
+  std::string Name() {
+    // A number after most names keeps examinees with more than four
+    // records, which stop the run, to a few runs.
+    const std::string suffix = Pick(0, 3) == 0 ? "" : std::to_string(Pick(0, 20));
+    return suffix +
+           OneOf<std::string>({Sjis("山田太郎"), Sjis("佐藤はなこ"), Sjis("鈴木"),
+                               "\"" + Sjis("山田") + "\"", Sjis("山田太郎左衛門之助右衛門一"),
+                               Sjis("山田太郎左衛門之助右衛門二"),
+                               Sjis("X山田太郎左衛門之助右衛門"), " " + Sjis("鈴木"), "", "abc"});
+  }
+  std::string Code() {
+    return OneOf<std::string>({"3A", "3B", "1986.12.2", "2015.04.01-1", "2015.04.01-2",
+                               Sjis("一組の鈴木さん"), "", "\"3A\""});
+  }
+  std::string Score() {
+    return OneOf<std::string>({std::to_string(Pick(0, 100)), " 82.5", "", Sjis("欠席"),
+                               Sjis("８０"), "1e2", "100000", "-1", "\"70\"", "66.7",
+                               std::to_string(Pick(0, 100)) + Sjis("点")});
+  }
+
+  std::string Line() {
+    const int kind = Pick(0, 199);
+    // Too few commas: with an exam number, the run stops.
+    if (kind == 0) return ExamNumber() + "," + Name();
+    if (kind < 10) return Sjis("受験番号,氏名,生年月日,得点");
+    if (kind < 20) return "";
+    if (kind < 30) {
+      return ExamNumber() + "," + Name() + "," + Code() + "," + std::string(70, ' ') + Score();
+    }
+    if (kind < 40) return ExamNumber() + ",\"" + Sjis("山田,太郎") + "\"," + Code() + "," + Score();
+    return ExamNumber() + "," + Name() + "," + Code() + "," + Score() +
+           (Pick(0, 3) == 0 ? ",extra" : "");
+  }
+
+  std::mt19937 random_;
+};
+
+TEST(CheckPropertyTest, PredictsWhatTallyWeaveWrites) {
+  constexpr std::uint32_t kRuns = 300;
+  int stopped_runs = 0;
+  for (std::uint32_t seed = 0; seed < kRuns; ++seed) {
+    TableMaker maker(seed);
+    const int table_count = 2 + static_cast<int>(seed % 3);
+    const std::vector<std::string> names = {"a.csv", "b.csv", "c.csv", "d.csv"};
+    FakePlatform program;
+    FakePlatform check;
+    std::string answers;
+    std::vector<std::string_view> arguments;
+    for (int t = 0; t < table_count; ++t) {
+      const std::string table = maker.Table();
+      program.AddFile(names[t], table);
+      check.AddFile(names[t], table);
+      answers += names[t] + "\n";
+      arguments.push_back(names[t]);
+    }
+    // A blank answer ends the tables; Returns for whatever waits after.
+    answers += "\n\n\n\n";
+    program.SetConsoleInput(answers);
+    const int status = RunTallyWeave(program);
+
+    CheckSummary summary;
+    const int check_status = RunCheck(check, arguments, &summary);
+    ASSERT_NE(check_status, kCheckCannotRun) << "seed " << seed;
+    ASSERT_EQ(summary.table_count, table_count);
+
+    if (summary.run_stops) {
+      ++stopped_runs;
+      EXPECT_EQ(status, kExitInputError) << "seed " << seed;
+      EXPECT_EQ(check_status, kCheckFindings) << "seed " << seed;
+      continue;
+    }
+    ASSERT_EQ(status, kExitNormal) << "seed " << seed << "\n" << program.console_output();
+    const ReportFigures report = ReadReport(program.file("a.TBL.csv").bytes);
+    ASSERT_EQ(report.counts.size(), static_cast<std::size_t>(table_count)) << "seed " << seed;
+    for (int t = 0; t < table_count; ++t) {
+      EXPECT_EQ(report.counts[t], summary.records[t]) << "seed " << seed << " table " << t;
+    }
+    EXPECT_EQ(report.total, summary.total) << "seed " << seed;
+    EXPECT_EQ(report.distinct, summary.examinees) << "seed " << seed;
+    EXPECT_EQ(report.rows, summary.examinees) << "seed " << seed;
+  }
+  // Both kinds of run must have been met for the test to mean anything.
+  EXPECT_GT(stopped_runs, 0);
+  EXPECT_LT(stopped_runs, static_cast<int>(kRuns) / 2);
+}
+
+}  // namespace
+}  // namespace tw
