@@ -276,6 +276,7 @@ struct TableState {
   std::array<char, kFileNameLength> answer_bytes{};  // as tallyweave's answer buffer
   std::string_view name;                             // the argument, as given
   FileId id;
+  bool identified = false;  // `id` is known
   std::int32_t lines = 0;
   std::int32_t passed_over = 0;
   bool byte_order_mark = false;
@@ -579,19 +580,17 @@ void Checker::CheckLine(std::int32_t table_index, const LineBuffer& line,
 // ---------------------------------------------------------------------------
 // One table.
 
-Arg ReasonOf(Platform& platform, SysError error, const Phrase*& phrase) {
+// Why a table cannot be opened. The platform's own text is valid until its
+// next ErrorText(), so the argument must be used at once.
+Arg ReasonOf(Platform& platform, SysError error) {
   switch (error.kind) {
     case ErrorKind::kNotFound:
-      phrase = &kNoSuchFile;
       return Arg(kNoSuchFile);
     case ErrorKind::kPermission:
-      phrase = &kPermissionDenied;
       return Arg(kPermissionDenied);
     case ErrorKind::kIsDirectory:
-      phrase = &kIsDirectory;
       return Arg(kIsDirectory);
     default:
-      phrase = nullptr;
       return Arg::FileName(platform.ErrorText(error));
   }
 }
@@ -603,18 +602,15 @@ bool Checker::ReadTable(std::int32_t table_index) {
   const std::string_view name = TrimTrailingBlanks(View(table.answer_bytes));
   const OpenResult opened = platform_.OpenFile(name, Access::kRead, /*create=*/false);
   if (!opened.error.ok()) {
-    const Phrase* phrase = nullptr;
-    const std::string text =
-        opened.error.kind == ErrorKind::kOther ? platform_.ErrorText(opened.error) : std::string();
-    const Arg reason = ReasonOf(platform_, opened.error, phrase);
-    out_.Line(kCannotOpen,
-              {Arg::FileName(table.name), phrase != nullptr ? reason : Arg::FileName(text)});
+    out_.Line(kCannotOpen, {Arg::FileName(table.name), ReasonOf(platform_, opened.error)});
     return false;
   }
-  table.id = platform_.IdentifyFile(opened.handle);
+  const IdentifyResult identity = platform_.IdentifyFile(opened.handle);
+  table.id = identity.id;
+  table.identified = identity.error.ok();
   for (std::int32_t other = 1; other < table_index; ++other) {
     const TableState& earlier = state_.tables[other - 1];
-    if (table.id.valid && table.id == earlier.id) {
+    if (table.identified && earlier.identified && table.id == earlier.id) {
       FileFinding(table_index);
       out_.Line(kSameFile, {Arg::FileName(earlier.name)});
     }
@@ -629,8 +625,8 @@ bool Checker::ReadTable(std::int32_t table_index) {
     std::span<char> spill(written.bytes.data() + kLineLength, kSpillLength);
     const LineRead read = reader.ReadLine(source, line, spill);
     if (!read.error.ok()) {
-      const std::string text = platform_.ErrorText(read.error);
-      out_.Line(kCannotRead, {Arg::FileName(table.name), line_number_, Arg::FileName(text)});
+      out_.Line(kCannotRead, {Arg::FileName(table.name), line_number_,
+                              Arg::FileName(platform_.ErrorText(read.error))});
       platform_.CloseFile(opened.handle);
       return false;
     }
@@ -815,11 +811,13 @@ void Checker::CheckReportName() {
     const bool hidden = report.view()[FileNameStart(report.view(), true)] == '.';
     out_.Line(kOddReportName, {Arg::FileName(report.view()), hidden ? kHiddenFile : kNothing});
   }
-  const FileId report_id = platform_.IdentifyPath(report.view());
-  if (!report_id.valid) return;
+  const IdentifyResult report_identity = platform_.IdentifyPath(report.view());
+  // No such file yet: the run creates it. A file that cannot be told apart
+  // from the tables is left to the run, which refuses it with a reason.
+  if (!report_identity.error.ok()) return;
   for (std::int32_t t = 1; t <= table_count_; ++t) {
     const TableState& table = state_.tables[static_cast<std::size_t>(t - 1)];
-    if (!table.id.valid || !(table.id == report_id)) continue;
+    if (!table.identified || !(table.id == report_identity.id)) continue;
     run_stops_ = true;
     FileFinding(t);
     if (t == 1) {
@@ -935,8 +933,10 @@ class RawOutput : public Platform {
   OpenResult OpenFile(std::string_view name, Access access, bool create) override {
     return platform_.OpenFile(name, access, create);
   }
-  FileId IdentifyPath(std::string_view name) override { return platform_.IdentifyPath(name); }
-  FileId IdentifyFile(FileHandle file) override { return platform_.IdentifyFile(file); }
+  IdentifyResult IdentifyPath(std::string_view name) override {
+    return platform_.IdentifyPath(name);
+  }
+  IdentifyResult IdentifyFile(FileHandle file) override { return platform_.IdentifyFile(file); }
   IoResult ReadFile(FileHandle file, std::span<char> buffer) override {
     return platform_.ReadFile(file, buffer);
   }
@@ -946,9 +946,9 @@ class RawOutput : public Platform {
   SysError TruncateFile(FileHandle file, std::uint64_t size) override {
     return platform_.TruncateFile(file, size);
   }
-  void CloseFile(FileHandle file) override { platform_.CloseFile(file); }
-  std::string ErrorText(SysError error) override { return platform_.ErrorText(error); }
-  std::string LocalDateText() override { return platform_.LocalDateText(); }
+  SysError CloseFile(FileHandle file) override { return platform_.CloseFile(file); }
+  std::string_view ErrorText(SysError error) override { return platform_.ErrorText(error); }
+  std::string_view LocalDateText() override { return platform_.LocalDateText(); }
 
  private:
   Platform& platform_;
