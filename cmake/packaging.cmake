@@ -1,8 +1,9 @@
 # Install rules and packages.
 #
-# Windows: a .zip whose folder holds tallyweave.exe, the README and the
-# sample tables, ready to unpack and double-click; nothing else to install.
-# Linux: a .tar.gz and a .deb with the program in bin/ and the README and
+# Windows: a .zip whose folder holds tallyweave.exe, tallyweave-check.exe,
+# the README and the sample tables, ready to unpack and double-click (or to
+# drop tables on the check); nothing else to install.
+# Linux: a .tar.gz and a .deb with both programs in bin/ and the README and
 # sample tables in share/doc/tallyweave/.
 #
 #   cmake --install <build> --prefix <dir>
@@ -12,13 +13,13 @@
 set(TW_EXAMPLE_TABLES FILES_MATCHING PATTERN "*.csv" PATTERN "*.TBL.csv" EXCLUDE)
 
 if(WIN32)
-  install(TARGETS tallyweave RUNTIME DESTINATION .)
+  install(TARGETS tallyweave tallyweave-check RUNTIME DESTINATION .)
   install(FILES README.md DESTINATION .)
   install(DIRECTORY examples/ DESTINATION examples ${TW_EXAMPLE_TABLES})
   set(CPACK_GENERATOR ZIP)
 else()
   set(TW_DOC_DIR share/doc/tallyweave)
-  install(TARGETS tallyweave RUNTIME DESTINATION bin)
+  install(TARGETS tallyweave tallyweave-check RUNTIME DESTINATION bin)
   install(FILES README.md DESTINATION ${TW_DOC_DIR})
   install(DIRECTORY examples/ DESTINATION ${TW_DOC_DIR}/examples ${TW_EXAMPLE_TABLES})
   set(CPACK_GENERATOR TGZ DEB)
@@ -35,7 +36,9 @@ set(CPACK_PACKAGE_DESCRIPTION
 It asks for the score tables of up to four examinations (comma-separated files
 of exam number, name, individual code and score), matches examinees by name
 and individual code, and writes one comma-separated report with a row per
-examinee. Its texts and reports are Shift_JIS (code page 932).")
+examinee. Its texts and reports are Shift_JIS (code page 932). A second
+program, tallyweave-check, reads the same tables by the same rules and says,
+before the merge, where the report will not show what a file seems to say.")
 set(CPACK_RESOURCE_FILE_README ${PROJECT_SOURCE_DIR}/README.md)
 set(CPACK_STRIP_FILES ON)
 

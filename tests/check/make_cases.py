@@ -6,7 +6,7 @@
 Each case directory under tests/check/cases/ gets input/ (the tables, as
 Shift_JIS bytes unless the case is about another encoding) and `args` (the
 arguments, one a line). The expected output (expected/ja, expected/en and
-expected/status) is the checked program's own, reviewed by hand when a case
+expected/status; UTF-8 unless the case names another encoding) is the checked program's own, reviewed by hand when a case
 is added or changed; tests/check/run_case.cmake compares it byte for byte.
 """
 import os
@@ -111,6 +111,12 @@ CASES = {
     'missing_table': ({
         'a.csv': sjis(['1,山田,3A,80']),
     }, ['a.csv', 'missing.csv']),
+    # Shift_JIS output: the program's texts encoded, a table's bytes as
+    # they are, a UTF-8 table's text converted, a broken character escaped.
+    'cp932_output': ({
+        'a.csv': sjis(['1,X山田太郎左衛門之助右衛門,3A,欠席']),
+        'b.csv': utf8(['2,山田,3A,80点']),
+    }, ['--encoding=cp932', 'a.csv', 'b.csv']),
     # Wrong arguments.
     'no_tables': ({}, ['--english']),
     'unknown_option': ({}, ['--colour', 'a.csv']),

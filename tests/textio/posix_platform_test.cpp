@@ -145,6 +145,35 @@ TEST_F(PosixPlatformTest, DateTextFitsTheDateBuffer) {
   EXPECT_LE(date.size(), 80u);
 }
 
+// The encoding of text for the user follows the locale the environment
+// names: its codeset where the locale is installed, the name's codeset part
+// where it is not.
+TEST(PosixPlatformTextTest, UserTextEncodingFollowsTheLocale) {
+  struct Case {
+    const char* locale;
+    TextEncoding expected;
+  };
+  const Case cases[] = {
+      {"C.UTF-8", TextEncoding::kUtf8},      // installed
+      {"C", TextEncoding::kCp932},           // ASCII: taken for Shift_JIS
+      {"xx_YY.utf8", TextEncoding::kUtf8},   // not installed, named UTF-8
+      {"xx_YY.SJIS", TextEncoding::kCp932},  // not installed, another codeset
+      {"xx_YY", TextEncoding::kCp932},       // not installed, no codeset
+  };
+  const char* saved = std::getenv("LC_ALL");
+  const std::string saved_value = saved != nullptr ? saved : "";
+  for (const Case& c : cases) {
+    ::setenv("LC_ALL", c.locale, 1);
+    EXPECT_EQ(SystemPlatform().UserTextEncoding(), c.expected) << c.locale;
+    EXPECT_EQ(SystemPlatform().FileNameEncoding(), c.expected) << c.locale;
+  }
+  if (saved != nullptr) {
+    ::setenv("LC_ALL", saved_value.c_str(), 1);
+  } else {
+    ::unsetenv("LC_ALL");
+  }
+}
+
 }  // namespace
 }  // namespace tw
 

@@ -1,0 +1,92 @@
+// The check on an in-memory platform: what the end-to-end cases cannot
+// set up (a read error, a console window of its own) and the encoding of
+// its output, which follows the platform.
+#include "check/check.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "support/fake_platform.h"
+#include "support/sjis.h"
+
+namespace tw {
+namespace {
+
+using ::tw::testing::FakePlatform;
+using ::tw::testing::Sjis;
+
+// A platform whose user reads UTF-8, or whose program has a console window
+// of its own.
+class UserPlatform : public FakePlatform {
+ public:
+  TextEncoding user_encoding = TextEncoding::kCp932;
+  bool own_window = false;
+  std::string user_text;
+
+  TextEncoding UserTextEncoding() override { return user_encoding; }
+  void WriteUserText(std::string_view text) override { user_text.append(text); }
+  bool OwnsConsoleWindow() override { return own_window; }
+};
+
+int Check(Platform& platform, std::vector<std::string_view> arguments) {
+  return RunCheck(platform, arguments);
+}
+
+bool Contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+TEST(CheckTest, WritesInTheEncodingThePlatformNames) {
+  const std::string table = Sjis("1,山田,3A,\r\n");
+  for (const TextEncoding encoding : {TextEncoding::kCp932, TextEncoding::kUtf8}) {
+    UserPlatform platform;
+    platform.user_encoding = encoding;
+    platform.AddFile("a.csv", table);
+    EXPECT_EQ(Check(platform, {"a.csv"}), kCheckFindings);
+    const std::string expected = "表 A: a.csv\n  a.csv の 1 行目: 得点が空です。";
+    EXPECT_TRUE(
+        Contains(platform.user_text, encoding == TextEncoding::kUtf8 ? expected : Sjis(expected)))
+        << platform.user_text;
+    EXPECT_TRUE(platform.console_output().empty());
+  }
+}
+
+TEST(CheckTest, NamedEncodingGoesOutAsItIs) {
+  UserPlatform platform;
+  platform.AddFile("a.csv", "1,N,C,80\r\n");
+  EXPECT_EQ(Check(platform, {"--encoding=cp932", "--english", "a.csv"}), kCheckClean);
+  // Not through the platform's text writer, which would convert it.
+  EXPECT_TRUE(platform.user_text.empty());
+  EXPECT_TRUE(Contains(platform.console_output(), "No findings"));
+}
+
+TEST(CheckTest, WaitsForReturnOnlyInAWindowOfItsOwn) {
+  for (const bool own_window : {false, true}) {
+    UserPlatform platform;
+    platform.own_window = own_window;
+    platform.user_encoding = TextEncoding::kUtf8;
+    platform.SetConsoleInput("\n");
+    platform.AddFile("a.csv", "1,N,C,80\r\n");
+    EXPECT_EQ(Check(platform, {"--english", "a.csv"}), kCheckClean);
+    EXPECT_EQ(platform.user_text.ends_with("\nPress Return to close this window."), own_window);
+    EXPECT_EQ(platform.console_reads() > 0, own_window);
+  }
+}
+
+TEST(CheckTest, ReadErrorNamesTheFileAndTheLine) {
+  UserPlatform platform;
+  platform.user_encoding = TextEncoding::kUtf8;
+  FakePlatform::File& file = platform.AddFile("a.csv", "1,N,C,80\r\n2,M,C,70\r\n3,L,C,60\r\n");
+  file.read_error_at = 12;
+  EXPECT_EQ(Check(platform, {"--english", "a.csv", "b.csv"}), kCheckCannotRun);
+  EXPECT_TRUE(Contains(platform.user_text, "a.csv: reading failed after line "))
+      << platform.user_text;
+  EXPECT_EQ(platform.open_handles(), 0);
+}
+
+}  // namespace
+}  // namespace tw
