@@ -2,6 +2,8 @@
 // table differently from what a person sees in it. The whole check lives
 // in check.cpp; this only hands it the arguments.
 #include <array>
+#include <cstddef>
+#include <span>
 #include <string_view>
 
 #include "check/check.h"
