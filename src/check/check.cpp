@@ -68,7 +68,6 @@ constexpr Phrase kCannotRead(u8"{0}: {1} 行目の後で読み取りに失敗し
 constexpr Phrase kNoSuchFile(u8"ファイルがありません", u8"no such file");
 constexpr Phrase kPermissionDenied(u8"読む権限がありません", u8"permission denied");
 constexpr Phrase kIsDirectory(u8"フォルダーです", u8"it is a folder");
-constexpr Phrase kSystemReason(u8"{0}", u8"{0}");
 constexpr Phrase kPressReturn(u8"リターンを押すと閉じます。",
                               u8"Press Return to close this window.");
 
@@ -289,8 +288,8 @@ struct CheckState {
   RecordStore store;
   RunCounters counters;
   KeyIndex index;
-  // The table and the line of each record, and a hash of its name and code
-  // as written, before they are cut.
+  // The line each record comes from, and a hash of its name and code as
+  // written, before they are cut.
   std::array<std::int32_t, kStoreCapacity> line_of;
   std::array<std::uint64_t, kStoreCapacity> uncut_key;
   std::array<TableState, kTableCount> tables;

@@ -284,9 +284,11 @@ class WindowsPlatform final : public Platform {
     wchar_t wide[1024];
     while (!text.empty()) {
       std::size_t piece = text.size() < 1000 ? text.size() : 1000;
-      while (piece < text.size() && (static_cast<unsigned char>(text[piece]) & 0xC0) == 0x80) {
+      while (piece > 0 && piece < text.size() &&
+             (static_cast<unsigned char>(text[piece]) & 0xC0) == 0x80) {
         --piece;
       }
+      if (piece == 0) piece = text.size() < 1000 ? text.size() : 1000;  // not UTF-8 at all
       const int length = ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(piece),
                                                wide, static_cast<int>(std::size(wide)));
       DWORD written = 0;

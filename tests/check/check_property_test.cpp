@@ -90,14 +90,32 @@ class TableMaker {
                                Sjis("２０１"), "A12", "-3", " 7", "0.4"});
   }
   std::string Name() {
-    // A number after most names keeps examinees with more than four
+    // A number before most names keeps examinees with more than four
     // records, which stop the run, to a few runs.
-    const std::string suffix = Pick(0, 3) == 0 ? "" : std::to_string(Pick(0, 20));
-    return suffix +
-           OneOf<std::string>({Sjis("山田太郎"), Sjis("佐藤はなこ"), Sjis("鈴木"),
-                               "\"" + Sjis("山田") + "\"", Sjis("山田太郎左衛門之助右衛門一"),
-                               Sjis("山田太郎左衛門之助右衛門二"),
-                               Sjis("X山田太郎左衛門之助右衛門"), " " + Sjis("鈴木"), "", "abc"});
+    std::string name = Pick(0, 3) == 0 ? "" : std::to_string(Pick(0, 20));
+    switch (Pick(0, 9)) {
+      case 0:
+        return name + Sjis("山田太郎");
+      case 1:
+        return name + Sjis("佐藤はなこ");
+      case 2:
+        return name + Sjis("鈴木");
+      case 3:
+        // Quoted, as a spreadsheet writes it.
+        return std::string(1, '"').append(name).append(Sjis("山田")).append(1, '"');
+      case 4:
+        return name + Sjis("山田太郎左衛門之助右衛門一");
+      case 5:
+        return name + Sjis("山田太郎左衛門之助右衛門二");
+      case 6:
+        return name + Sjis("X山田太郎左衛門之助右衛門");
+      case 7:
+        return std::string(1, ' ').append(name).append(Sjis("鈴木"));
+      case 8:
+        return name;
+      default:
+        return name + "abc";
+    }
   }
   std::string Code() {
     return OneOf<std::string>({"3A", "3B", "1986.12.2", "2015.04.01-1", "2015.04.01-2",

@@ -117,6 +117,37 @@ TEST(LineInputTest, LinesEndsAndCutsForEveryReadAheadSize) {
   }
 }
 
+// A cut line tells how much of it was skipped, line end not counted, and
+// hands over as much of the skipped part as the caller has room for.
+TEST(LineInputTest, CutLineTellsWhatWasSkipped) {
+  struct Case {
+    const char* input;
+    std::size_t dropped;
+    const char* spilled;  // the first bytes of the spill buffer of 4
+  };
+  const Case cases[] = {
+      {"abcd\r\nnext\n", 0, "????"},       // fits exactly: the CR LF is no part of it
+      {"abcdef\r\nnext\n", 2, "ef??"},     // two bytes skipped
+      {"abcdefghijk\rnext\n", 7, "efgh"},  // more than the spill holds
+      {"abcdefg", 3, "efg?"},              // cut at the end of the input
+  };
+  for (const Case& c : cases) {
+    std::vector<char> ahead(3);
+    LineReader reader(ahead);
+    ScriptedSource source(c.input);
+    std::string buffer(4, ' ');
+    std::string spill(4, '?');
+    const LineRead read = reader.ReadLine(source, buffer, spill);
+    EXPECT_EQ(read.outcome, ReadOutcome::kLine) << c.input;
+    EXPECT_EQ(read.dropped, c.dropped) << c.input;
+    EXPECT_EQ(spill, c.spilled) << c.input;
+    if (std::string(c.input).find("next") != std::string::npos) {
+      EXPECT_EQ(reader.ReadLine(source, buffer).outcome, ReadOutcome::kLine);
+      EXPECT_EQ(buffer, "next") << c.input;
+    }
+  }
+}
+
 TEST(LineInputTest, EndOfFileLeavesTheBufferAsItWas) {
   std::vector<char> ahead(80);
   LineReader reader(ahead);
