@@ -84,7 +84,10 @@ constexpr Phrase kPlaceInList(u8"{0} の {1} 行目", u8"{0} line {1}");
 constexpr Phrase kListSeparator(u8"、", u8", ");
 constexpr Phrase kListMore(u8" ほか {0} 行", u8" and {0} more");
 constexpr Phrase kOverAll(u8"表全体:", u8"Over all tables:");
-constexpr Phrase kReportIs(u8"統合表: {0}", u8"Report: {0}");
+constexpr Phrase kReportIs(u8"統合表: {0}（tallyweave を起動するフォルダーに書かれます）",
+                           u8"Report: {0} (written in the folder tallyweave starts in)");
+constexpr Phrase kReportIsIn(u8"統合表: {0}（フォルダー {1} に書かれます）",
+                             u8"Report: {0} (written in the folder {1})");
 constexpr Phrase kReportReplaces(u8"  同じ名前のファイルがあります。統合すると置き換えられます。",
                                  u8"  A file of that name exists; the run replaces it.");
 constexpr Phrase kTotals(u8"合計: {0} 件、{1} 人（統合表は {1} 行）",
@@ -801,13 +804,19 @@ void Checker::CheckReportName() {
     return;
   }
   const ReportName report(answer, dot);
-  out_.Line(kReportIs, {Arg::FileName(report.view())});
-  const std::size_t name_start = FileNameStart(
-      TrimTrailingBlanks(View(answer)), platform_.FileNameEncoding() == TextEncoding::kCp932);
+  const bool cp932_names = platform_.FileNameEncoding() == TextEncoding::kCp932;
+  const std::size_t report_name_start = FileNameStart(report.view(), cp932_names);
+  if (report_name_start == 0) {
+    out_.Line(kReportIs, {Arg::FileName(report.view())});
+  } else {
+    out_.Line(kReportIsIn, {Arg::FileName(report.view().substr(report_name_start)),
+                            Arg::FileName(report.view().substr(0, report_name_start))});
+  }
+  const std::size_t name_start = FileNameStart(TrimTrailingBlanks(View(answer)), cp932_names);
   // `dot` counts from 1: the first dot is byte dot - 1.
   if (dot - 1 <= name_start) {
     FileFinding(1);
-    const bool hidden = report.view()[FileNameStart(report.view(), true)] == '.';
+    const bool hidden = report.view()[report_name_start] == '.';
     out_.Line(kOddReportName, {Arg::FileName(report.view()), hidden ? kHiddenFile : kNothing});
   }
   const IdentifyResult report_identity = platform_.IdentifyPath(report.view());

@@ -80,7 +80,9 @@ std::string_view AsciiPart(std::string_view value, bool utf8) {
 
 bool IsPlainNumber(std::string_view value, bool decimals_allowed, bool utf8) {
   std::string_view number = AsciiPart(value, utf8);
-  if (!number.empty() && number.front() == '-') number.remove_prefix(1);
+  // A plus sign is passed over by the scanner like any other byte, so "+5"
+  // reads as the 5 a person sees.
+  if (!number.empty() && (number.front() == '-' || number.front() == '+')) number.remove_prefix(1);
   std::size_t digits = 0;
   std::size_t dots = 0;
   for (const char byte : number) {
@@ -99,7 +101,7 @@ bool PlainNumberValue(std::string_view value, bool utf8, double& number) {
   if (!IsPlainNumber(value, /*decimals_allowed=*/true, utf8)) return false;
   std::string_view text = AsciiPart(value, utf8);
   const bool negative = text.front() == '-';
-  if (negative) text.remove_prefix(1);
+  if (negative || text.front() == '+') text.remove_prefix(1);
   double whole = 0.0;
   double scale = 1.0;
   bool after_dot = false;

@@ -22,7 +22,7 @@ bool HasAsciiDigit(std::string_view bytes);
 // A full-width digit (U+FF10 to U+FF19) in CP932 or, when `utf8`, in UTF-8.
 bool HasFullWidthDigit(std::string_view bytes, bool utf8);
 
-// A number as a person writes it: an optional minus sign, then digits with
+// A number as a person writes it: an optional sign, then digits with
 // at most one dot among or before them (an integer when !decimals_allowed).
 // Text around the number counts as a unit or a note ("80点") as long as it
 // holds no ASCII character.

@@ -100,6 +100,9 @@ CASES = {
         'kokugo.csv': sjis(['1,山田,3A,80']),
         'v1.2/kokugo.csv': sjis(['2,佐藤,3A,70']),
     }, ['v1.2/kokugo.csv', './kokugo.csv']),
+    'report_in_folder': ({
+        'data/kokugo.csv': sjis(['1,山田,3A,80']),
+    }, ['data/kokugo.csv']),
     'hidden_report': ({
         'kokugo.csv': sjis(['1,山田,3A,80']),
     }, ['./kokugo.csv', 'kokugo.csv']),
