@@ -169,15 +169,21 @@ def run_answering(program, work, prefix=()):
     return Run(status, output.get("out", b""), output.get("err", b""), work.report())
 
 
+def strace_can_trace():
+    try:
+        return subprocess.run(["strace", "-qq", "-o", os.devnull, "true"],
+                              timeout=TIMEOUT).returncode == 0
+    except (OSError, subprocess.TimeoutExpired):
+        return False
+
+
 def clean_trace(program, examples, root):
     work = Workspace(examples, root)
     trace_path = os.path.join(root, "clean.trace")
-    try:
-        clean = run_answering(program, work, ["strace", "-qq", "-o", trace_path])
-    except FileNotFoundError:
-        return None, None
-    if clean.status != 0 or not os.path.exists(trace_path):
-        return None, None
+    clean = run_answering(program, work, ["strace", "-qq", "-o", trace_path])
+    if clean.status != 0:
+        raise AssertionError("the clean run under strace ended with %s: %r"
+                             % (clean.status, clean.error))
     return clean, Trace(trace_path)
 
 
@@ -440,13 +446,16 @@ def main():
     if not shutil.which("strace"):
         print("skipped: strace is not installed (Debian package strace)")
         return SKIP
+    if not strace_can_trace():
+        print("skipped: strace may not trace processes here")
+        return SKIP
+    # A leak checker stops the program's threads with ptrace at its end,
+    # which a traced program may not do; the matrix is about files.
+    os.environ["ASAN_OPTIONS"] = (os.environ.get("ASAN_OPTIONS", "") + ":detect_leaks=0").lstrip(":")
     root = tempfile.mkdtemp(prefix="tw-faults-")
     os.chmod(root, 0o755)
     try:
         clean, trace = clean_trace(program, examples, root)
-        if trace is None:
-            print("skipped: strace cannot trace the program here")
-            return SKIP
         m = Matrix(program, examples, root)
         syscall_rows(m, clean, trace)
         signal_rows(m, clean, trace)
