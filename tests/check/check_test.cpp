@@ -10,7 +10,9 @@
 #include <string_view>
 #include <vector>
 
+#include "support/allocation_count.h"
 #include "support/fake_platform.h"
+#include "support/marked_platform.h"
 #include "support/sjis.h"
 
 namespace tw {
@@ -86,6 +88,30 @@ TEST(CheckTest, ReadErrorNamesTheFileAndTheLine) {
   EXPECT_TRUE(Contains(platform.user_text, "a.csv: reading failed after line "))
       << platform.user_text;
   EXPECT_EQ(platform.open_handles(), 0);
+}
+
+// Everything the check keeps is reserved before it starts: it asks for no
+// memory, whatever it finds, and also when it cannot read a table.
+TEST(CheckTest, ACheckAsksForNoMemory) {
+  const std::vector<std::vector<std::string_view>> runs = {
+      {"a.csv", "b.csv"},
+      {"--english", "a.csv", "a.csv", "b.csv", "a.TBL.csv"},
+      {"a.csv", "missing.csv"},
+      {"--help"}};
+  for (const std::vector<std::string_view>& arguments : runs) {
+    UserPlatform platform;
+    platform.user_encoding = TextEncoding::kUtf8;
+    platform.AddFile("a.csv",
+                     Sjis("受験番号,氏名\r\n1,山田太郎左衛門之助右衛門一,2015.04.01-1,欠席\r\n"
+                          "2,\"佐藤,はなこ\",3A,80\r\n,鈴木,3A,70\r\n3,高橋,3A,1e2\r\n"));
+    platform.AddFile("b.csv", "\xEF\xBB\xBF" "1,N,C,80\n1,N,C,70\n2,M 5\n");
+    platform.AddFile("a.TBL.csv", "");
+    testing::MarkedPlatform marked(platform);
+    const testing::AllocationCount count;
+    RunCheck(marked, arguments);
+    EXPECT_EQ(count.requests(), 0u) << arguments.size();
+    EXPECT_FALSE(platform.user_text.empty());
+  }
 }
 
 }  // namespace

@@ -1,0 +1,91 @@
+// A platform that marks every call as the platform's own while it hands it
+// on, so that an AllocationCount counts only what the code under test asks
+// for, not what the in-memory platform keeps.
+#ifndef TALLYWEAVE_TESTS_SUPPORT_MARKED_PLATFORM_H_
+#define TALLYWEAVE_TESTS_SUPPORT_MARKED_PLATFORM_H_
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "support/allocation_count.h"
+#include "textio/platform.h"
+
+namespace tw::testing {
+
+class MarkedPlatform : public Platform {
+ public:
+  explicit MarkedPlatform(Platform& platform) : platform_(platform) {}
+
+  IoResult ReadStandardInput(std::span<char> buffer) override {
+    const InsidePlatform inside;
+    return platform_.ReadStandardInput(buffer);
+  }
+  void WriteStandardOutput(std::string_view bytes) override {
+    const InsidePlatform inside;
+    platform_.WriteStandardOutput(bytes);
+  }
+  void WriteStandardError(std::string_view bytes) override {
+    const InsidePlatform inside;
+    platform_.WriteStandardError(bytes);
+  }
+  OpenResult OpenFile(std::string_view name, Access access, bool create) override {
+    const InsidePlatform inside;
+    return platform_.OpenFile(name, access, create);
+  }
+  IdentifyResult IdentifyPath(std::string_view name) override {
+    const InsidePlatform inside;
+    return platform_.IdentifyPath(name);
+  }
+  IdentifyResult IdentifyFile(FileHandle file) override {
+    const InsidePlatform inside;
+    return platform_.IdentifyFile(file);
+  }
+  IoResult ReadFile(FileHandle file, std::span<char> buffer) override {
+    const InsidePlatform inside;
+    return platform_.ReadFile(file, buffer);
+  }
+  IoResult WriteFile(FileHandle file, std::string_view bytes) override {
+    const InsidePlatform inside;
+    return platform_.WriteFile(file, bytes);
+  }
+  SysError TruncateFile(FileHandle file, std::uint64_t size) override {
+    const InsidePlatform inside;
+    return platform_.TruncateFile(file, size);
+  }
+  SysError CloseFile(FileHandle file) override {
+    const InsidePlatform inside;
+    return platform_.CloseFile(file);
+  }
+  std::string_view ErrorText(SysError error) override {
+    const InsidePlatform inside;
+    return platform_.ErrorText(error);
+  }
+  std::string_view LocalDateText() override {
+    const InsidePlatform inside;
+    return platform_.LocalDateText();
+  }
+  TextEncoding UserTextEncoding() override {
+    const InsidePlatform inside;
+    return platform_.UserTextEncoding();
+  }
+  TextEncoding FileNameEncoding() override {
+    const InsidePlatform inside;
+    return platform_.FileNameEncoding();
+  }
+  void WriteUserText(std::string_view text) override {
+    const InsidePlatform inside;
+    platform_.WriteUserText(text);
+  }
+  bool OwnsConsoleWindow() override {
+    const InsidePlatform inside;
+    return platform_.OwnsConsoleWindow();
+  }
+
+ private:
+  Platform& platform_;
+};
+
+}  // namespace tw::testing
+
+#endif  // TALLYWEAVE_TESTS_SUPPORT_MARKED_PLATFORM_H_
