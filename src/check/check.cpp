@@ -37,12 +37,17 @@ constexpr std::string_view kLetters[kTableCount] = {"A", "B", "C", "D"};
 constexpr std::size_t kSpillLength = 176;
 // Bytes of a dropped line end shown in a finding.
 constexpr std::size_t kShownTailLength = 40;
+// The report's merged rows show an exam number in 7 columns and a score in
+// 6 with 2 decimals.
+constexpr int kExamNumberWidth = 7;
+constexpr int kScoreWidth = 6;
+constexpr int kScoreDecimals = 2;
 // Places listed in one finding about several lines.
 constexpr std::size_t kListedPlaces = 6;
 
 struct TableState {
-  std::array<char, kFileNameLength> answer_bytes{};  // as tallyweave's answer buffer
-  std::string_view name;                             // the argument, as given
+  FileNameBuffer answer{};  // the name as tallyweave's answer buffer holds it
+  std::string_view name;    // the argument, as given
   FileId id;
   bool identified = false;  // `id` is known
   std::int32_t lines = 0;
@@ -225,7 +230,7 @@ void Checker::CheckPassedOver(std::int32_t table_index, const LineBuffer& line,
 void Checker::CheckExamNumber(std::int32_t table_index, const WrittenLine& written,
                               std::int32_t exam_number) {
   FieldBuffer buffer;
-  const std::string_view shown = Shown(RenderInteger(exam_number, 7, buffer));
+  const std::string_view shown = Shown(RenderInteger(exam_number, kExamNumberWidth, buffer));
   const std::string_view value = TrimmedValue(written.field(0));
   if (shown.front() == '*') {
     if (!StartLineFinding(table_index, say::Kind::kExamNumber)) return;
@@ -240,32 +245,27 @@ void Checker::CheckExamNumber(std::int32_t table_index, const WrittenLine& writt
             {Arg::TableBytes(value, written.utf8), static_cast<std::int64_t>(exam_number)});
 }
 
+// What to say of a score, given as written and as the report shows it;
+// nullptr when the two agree. Each phrase takes those two, in this order.
+const Phrase* ScorePhrase(float score, std::string_view value, std::string_view shown, bool utf8) {
+  if (value.empty()) return &say::kScoreEmpty;
+  if (HasFullWidthDigit(value, utf8)) return &say::kScoreFullWidth;
+  if (!HasAsciiDigit(value)) return &say::kScoreNotNumber;
+  if (shown.front() == '*') return &say::kScoreRange;
+  if (!IsPlainNumber(value, /*decimals_allowed=*/true, utf8) ||
+      !CloseToWritten(score, value, utf8)) {
+    return &say::kScoreOther;
+  }
+  return nullptr;
+}
+
 void Checker::CheckScore(std::int32_t table_index, const WrittenLine& written, float score) {
   FieldBuffer buffer;
-  const std::string_view shown = Shown(RenderReal(score, 6, 2, buffer));
+  const std::string_view shown = Shown(RenderReal(score, kScoreWidth, kScoreDecimals, buffer));
   const std::string_view value = TrimmedValue(written.field(3));
-  const Arg quoted_value = Arg::TableBytes(value, written.utf8);
-  const Arg quoted_shown = Arg::TableBytes(shown, false);
-  if (value.empty()) {
-    if (StartLineFinding(table_index, say::Kind::kScore))
-      out_.Line(say::kScoreEmpty, {quoted_shown});
-  } else if (HasFullWidthDigit(value, written.utf8)) {
-    if (StartLineFinding(table_index, say::Kind::kScore)) {
-      out_.Line(say::kScoreFullWidth, {quoted_value, quoted_shown});
-    }
-  } else if (!HasAsciiDigit(value)) {
-    if (StartLineFinding(table_index, say::Kind::kScore)) {
-      out_.Line(say::kScoreNotNumber, {quoted_value, quoted_shown});
-    }
-  } else if (shown.front() == '*') {
-    if (StartLineFinding(table_index, say::Kind::kScore))
-      out_.Line(say::kScoreRange, {quoted_value});
-  } else if (!IsPlainNumber(value, /*decimals_allowed=*/true, written.utf8) ||
-             !CloseToWritten(score, value, written.utf8)) {
-    if (StartLineFinding(table_index, say::Kind::kScore)) {
-      out_.Line(say::kScoreOther, {quoted_value, quoted_shown});
-    }
-  }
+  const Phrase* phrase = ScorePhrase(score, value, shown, written.utf8);
+  if (phrase == nullptr || !StartLineFinding(table_index, say::Kind::kScore)) return;
+  out_.Line(*phrase, {Arg::TableBytes(value, written.utf8), Arg::TableBytes(shown, false)});
 }
 
 void Checker::CheckRecord(std::int32_t table_index, const WrittenLine& written, std::int32_t slot) {
@@ -282,8 +282,8 @@ void Checker::CheckRecord(std::int32_t table_index, const WrittenLine& written, 
   if (HasQuotes(written.view(), quoted_comma)) {
     if (!StartLineFinding(table_index, say::Kind::kQuotes)) return;
     FieldBuffer buffer;
-    const Arg shown_score =
-        Arg::TableBytes(Shown(RenderReal(state_.store.score[at], 6, 2, buffer)), false);
+    const Arg shown_score = Arg::TableBytes(
+        Shown(RenderReal(state_.store.score[at], kScoreWidth, kScoreDecimals, buffer)), false);
     out_.Line(
         quoted_comma ? say::kQuotedComma : say::kQuotes,
         {Arg::TableBytes(name, written.utf8), Arg::TableBytes(code, written.utf8), shown_score});
@@ -371,7 +371,7 @@ bool Checker::ReadTable(std::int32_t table_index) {
   out_.Line(say::kTableHeading,
             {Arg::FileName(kLetters[table_index - 1]), Arg::FileName(table.name)});
   // Opened as tallyweave opens it: the answer without its trailing blanks.
-  const std::string_view name = TrimTrailingBlanks(View(table.answer_bytes));
+  const std::string_view name = TrimTrailingBlanks(View(table.answer));
   const OpenResult opened = platform_.OpenFile(name, Access::kRead, /*create=*/false);
   if (!opened.error.ok()) {
     out_.Line(say::kCannotOpen, {Arg::FileName(table.name), ReasonOf(platform_, opened.error)});
@@ -563,7 +563,7 @@ std::size_t FileNameStart(std::string_view path, bool cp932) {
 
 void Checker::CheckReportName() {
   TableState& table_a = state_.tables[0];
-  const FileNameBuffer& answer = reinterpret_cast<const FileNameBuffer&>(table_a.answer_bytes);
+  const FileNameBuffer& answer = table_a.answer;
   if (table_a.name.size() > kFileNameLength) {
     FileFinding(1);
     out_.Line(say::kNameTooLong);
@@ -620,8 +620,8 @@ int Checker::Run(std::span<const std::string_view> tables, CheckSummary* summary
     table = TableState{};
     table.name = tables[t];
     // The answer buffer of tallyweave: the name cut to 128 bytes, blanks after it.
-    table.answer_bytes.fill(' ');
-    tables[t].copy(table.answer_bytes.data(), std::min(tables[t].size(), kFileNameLength));
+    table.answer.fill(' ');
+    tables[t].copy(table.answer.data(), std::min(tables[t].size(), kFileNameLength));
   }
   for (std::int32_t t = 1; t <= table_count_; ++t) {
     if (!ReadTable(t)) return kCheckCannotRun;

@@ -157,8 +157,8 @@ inline constexpr Phrase kCodeCut(
 inline constexpr Phrase kCutInsideCharacter(u8"（2 バイト文字の途中で切れます）",
                                             u8", cut inside a character");
 inline constexpr Phrase kScoreEmpty(
-    u8"得点が空です。統合表には {0} と載ります（欠席なら -1 などと書くと区別できます）。",
-    u8"the score is empty: the report shows {0} (write -1 or the like "
+    u8"得点が空です。統合表には {1} と載ります（欠席なら -1 などと書くと区別できます）。",
+    u8"the score is empty: the report shows {1} (write -1 or the like "
     u8"for an absentee to tell the two apart).");
 inline constexpr Phrase kScoreNotNumber(
     u8"得点「{0}」は数値ではありません。統合表には {1} と載ります（欠席なら -1 "
