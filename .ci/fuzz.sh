@@ -14,5 +14,5 @@ seconds=${TW_FUZZ_SECONDS:-60}
 echo "== fuzz targets, ${seconds} s each"
 cmake -S . -B build/fuzz -DTW_BUILD_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTW_WERROR=ON -DTW_FUZZ_SECONDS="$seconds"
-cmake --build build/fuzz -j "$(nproc)" --target table_fuzz fields_fuzz run_fuzz
+cmake --build build/fuzz -j "$(nproc)" --target table_fuzz fields_fuzz run_fuzz check_fuzz
 ctest --test-dir build/fuzz --output-on-failure --no-tests=error -j "$(nproc)" -R '^fuzz\.'

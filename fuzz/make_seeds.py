@@ -277,8 +277,29 @@ def run_seeds():
                                             write_limit=1000, cut_fails=True, old_report=0))
 
 
+def check_seeds():
+    """check_fuzz: a byte for the number of tables, then the tables, each
+    pair of them parted by two NUL bytes."""
+    def tables(*texts):
+        return b"\0\0".join(sjis(text) for text in texts)
+
+    header = "受験番号,氏名,生年月日,得点\r\n"
+    write("check_fuzz", "clean", bytes([0]) + tables(
+        header + "20119,山田太郎,1986.12.2, 82.5\r\n22020,佐藤はなこ,1986.8.2,-1\r\n",
+        header + "30001,山田太郎,1986.12.2,90\r\n"))
+    write("check_fuzz", "findings", bytes([2]) + tables(
+        header + '1,"山田,太郎",3A,欠席\r\n,佐藤,3A,70\r\n20119.5,山田太郎左衛門之助右衛門一,'
+        "2015.04.01-1,1e2\r\n",
+        "1,X山田太郎左衛門之助右衛門,3A,８０\n1,X山田太郎左衛門之助右衛門,3A,100000\n",
+        "２０１１９,鈴木,3A,60\r\n3,鈴木,3A," + " " * 70 + "82.5\r\n",
+        "4,鈴木,3A,1\r\n4,鈴木,3A,2\r\n") + "2,UTF-8,3A,80\n".encode())
+    write("check_fuzz", "stops", bytes([1]) + tables(
+        "1,山田,3A,80\r\n2,佐藤 70\r\n", "3,鈴木,3A,60\r\n", "4,鈴木,3A,60\r\n"))
+
+
 if __name__ == "__main__":
     table_seeds()
     fields_seeds()
     run_seeds()
+    check_seeds()
     sys.exit(0)
