@@ -141,6 +141,9 @@ class Checker {
   void CheckLine(std::int32_t table_index, const LineBuffer& line, const WrittenLine& written,
                  const TakenLine& taken);
   void CheckRecord(std::int32_t table_index, const WrittenLine& written, std::int32_t slot);
+  void CheckCut(std::int32_t table_index, const WrittenLine& written,
+                std::string_view written_field, std::string_view kept, std::size_t width,
+                say::Kind kind, const Phrase& phrase);
   void CheckScore(std::int32_t table_index, const WrittenLine& written, float score);
   void CheckExamNumber(std::int32_t table_index, const WrittenLine& written,
                        std::int32_t exam_number);
@@ -268,6 +271,20 @@ void Checker::CheckScore(std::int32_t table_index, const WrittenLine& written, f
   out_.Line(*phrase, {Arg::TableBytes(value, written.utf8), Arg::TableBytes(shown, false)});
 }
 
+// A name or code longer than the `width` bytes the store keeps, unless what
+// is cut off is blanks only (the store fills with blanks anyway).
+void Checker::CheckCut(std::int32_t table_index, const WrittenLine& written,
+                       std::string_view written_field, std::string_view kept, std::size_t width,
+                       say::Kind kind, const Phrase& phrase) {
+  if (written_field.size() <= width || OnlyBlanksFrom(written_field, width)) return;
+  if (!StartLineFinding(table_index, kind)) return;
+  const bool split = CutSplitsCharacter(written_field, width, written.utf8);
+  out_.Line(phrase,
+            {Arg::TableBytes(written_field, written.utf8),
+             static_cast<std::int64_t>(written_field.size()), Arg::TableBytes(kept, written.utf8),
+             split ? say::kCutInsideCharacter : say::kNothing});
+}
+
 void Checker::CheckRecord(std::int32_t table_index, const WrittenLine& written, std::int32_t slot) {
   const auto at = static_cast<std::size_t>(slot);
   const std::string_view name = TrimTrailingBlanks(View(state_.store.name[at]));
@@ -291,24 +308,10 @@ void Checker::CheckRecord(std::int32_t table_index, const WrittenLine& written, 
     // more to compare on this line.
     return;
   }
-  if (written_name.size() > kNameLength && !OnlyBlanksFrom(written_name, kNameLength)) {
-    if (StartLineFinding(table_index, say::Kind::kNameCut)) {
-      const bool split = CutSplitsCharacter(written_name, kNameLength, written.utf8);
-      out_.Line(say::kNameCut, {Arg::TableBytes(written_name, written.utf8),
-                                static_cast<std::int64_t>(written_name.size()),
-                                Arg::TableBytes(name, written.utf8),
-                                split ? say::kCutInsideCharacter : say::kNothing});
-    }
-  }
-  if (written_code.size() > kBirthLength && !OnlyBlanksFrom(written_code, kBirthLength)) {
-    if (StartLineFinding(table_index, say::Kind::kCodeCut)) {
-      const bool split = CutSplitsCharacter(written_code, kBirthLength, written.utf8);
-      out_.Line(say::kCodeCut, {Arg::TableBytes(written_code, written.utf8),
-                                static_cast<std::int64_t>(written_code.size()),
-                                Arg::TableBytes(code, written.utf8),
-                                split ? say::kCutInsideCharacter : say::kNothing});
-    }
-  }
+  CheckCut(table_index, written, written_name, name, kNameLength, say::Kind::kNameCut,
+           say::kNameCut);
+  CheckCut(table_index, written, written_code, code, kBirthLength, say::Kind::kCodeCut,
+           say::kCodeCut);
   CheckExamNumber(table_index, written, state_.store.examno[at]);
   CheckScore(table_index, written, state_.store.score[at]);
 }
