@@ -201,6 +201,16 @@ TEST_F(WindowsPlatformTest, DateTextIsMonthDayYearAndTime) {
   EXPECT_TRUE(std::regex_match(date, form)) << date;
 }
 
+// The test runner reads standard output through a pipe: text for the user
+// then goes out as the CP932 bytes a Japanese Windows writes, and the
+// program shares no console window of its own that would close at its end.
+TEST_F(WindowsPlatformTest, RedirectedOutputTakesCp932AndOwnsNoWindow) {
+  Platform& platform = SystemPlatform();
+  EXPECT_EQ(platform.UserTextEncoding(), TextEncoding::kCp932);
+  EXPECT_EQ(platform.FileNameEncoding(), TextEncoding::kCp932);
+  EXPECT_FALSE(platform.OwnsConsoleWindow());
+}
+
 TEST_F(WindowsPlatformTest, OutputStreamsAreBinaryInputStaysAsDelivered) {
   SystemPlatform();
   // _setmode answers with the mode the stream had.
