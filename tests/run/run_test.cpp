@@ -225,9 +225,10 @@ TEST_F(RunTest, ANormalRunEndsWithTheClosingPromptAndNoLineEnd) {
   platform_.AddFile("a.csv", "");
   platform_.AddFile("b.csv", "");
   ASSERT_EQ(Run("a.csv\nb.csv\n\n\n"), kExitNormal);
-  EXPECT_TRUE(
-      platform_.console_output().ends_with(CrLfLines({" " + std::string(40, '-'), "", "", ""}) +
-                                           Sjis("     よければリターンしてください・・・・・")));
+  std::string rule(41, '-');  // one blank, then 40 dashes
+  rule[0] = ' ';
+  EXPECT_TRUE(platform_.console_output().ends_with(
+      CrLfLines({rule, "", "", ""}) + Sjis("     よければリターンしてください・・・・・")));
 }
 
 // The in-memory platform, with every call marked as the platform's own, so
