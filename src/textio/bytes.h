@@ -1,9 +1,12 @@
 // Small helpers over byte strings. Only the byte 0x20 counts as a blank.
+// BitCast reads the bytes of one value as another type.
 #ifndef TALLYWEAVE_TEXTIO_BYTES_H_
 #define TALLYWEAVE_TEXTIO_BYTES_H_
 
 #include <cstddef>
+#include <cstring>
 #include <string_view>
+#include <type_traits>
 
 namespace tw {
 
@@ -31,6 +34,18 @@ constexpr std::string_view TrimTrailingBlanks(std::string_view bytes) {
 template <class Buffer>
 constexpr std::string_view View(const Buffer& buffer) {
   return std::string_view(buffer.data(), buffer.size());
+}
+
+// The object representation of `from` read as a `To`, as std::bit_cast does;
+// written out because not every standard library the program is built with
+// has std::bit_cast yet.
+template <class To, class From>
+To BitCast(const From& from) {
+  static_assert(sizeof(To) == sizeof(From), "BitCast needs types of one size");
+  static_assert(std::is_trivially_copyable_v<To> && std::is_trivially_copyable_v<From>);
+  To to;
+  std::memcpy(&to, &from, sizeof to);
+  return to;
 }
 
 }  // namespace tw
