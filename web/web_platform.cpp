@@ -10,16 +10,20 @@
 
 // The page's side of the seam, in the page's script (tallyweave.html).
 // Module.page is the object the page hands to the module when it creates it.
+// (The bodies are JavaScript, which clang-format would take for C++.)
+// clang-format off
 
 // Waits for the user's next answer and copies up to `capacity` of its bytes
 // (CP932, ending in a line feed); 0 at the end of the console input, -1 when
 // the page cannot read.
-EM_ASYNC_JS(int, tw_page_read_console, (char* buffer, int capacity),
-            { return await Module.page.readConsole(buffer, capacity); });
+EM_ASYNC_JS(int, tw_page_read_console, (char* buffer, int capacity), {
+  return await Module.page.readConsole(buffer, capacity);
+});
 
 // stream 1 is standard output, 2 standard error.
-EM_JS(void, tw_page_write_console, (int stream, const char* bytes, int size),
-      { Module.page.writeConsole(stream, HEAPU8.slice(bytes, bytes + size)); });
+EM_JS(void, tw_page_write_console, (int stream, const char* bytes, int size), {
+  Module.page.writeConsole(stream, HEAPU8.slice(bytes, bytes + size));
+});
 
 EM_JS(void, tw_page_file_written, (const char* name, int name_size, const char* bytes, int size), {
   Module.page.fileWritten(HEAPU8.slice(name, name + name_size), HEAPU8.slice(bytes, bytes + size));
@@ -28,12 +32,12 @@ EM_JS(void, tw_page_file_written, (const char* name, int name_size, const char* 
 // The browser's local time as the fields of a struct tm.
 EM_JS(void, tw_page_local_time, (int* fields), {
   const now = new Date();
-  const values = [
-    now.getSeconds(), now.getMinutes(), now.getHours(), now.getDate(), now.getMonth(),
-    now.getFullYear() - 1900, now.getDay()
-  ];
-  values.forEach((value, i) = > { HEAP32[(fields >> 2) + i] = value; });
+  const values = [now.getSeconds(), now.getMinutes(), now.getHours(), now.getDate(),
+                  now.getMonth(), now.getFullYear() - 1900, now.getDay()];
+  for (let i = 0; i < values.length; ++i) HEAP32[(fields >> 2) + i] = values[i];
 });
+
+// clang-format on
 
 namespace tw::web {
 
