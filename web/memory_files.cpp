@@ -69,16 +69,16 @@ OpenResult MemoryFiles::Open(std::string_view name, Access access, bool create) 
   }
 }
 
-FileId MemoryFiles::IdentifyPath(std::string_view name) const {
+IdentifyResult MemoryFiles::IdentifyPath(std::string_view name) const {
   const auto found = names_.find(name);
-  if (found == names_.end()) return {};
-  return {1, found->second, true};
+  if (found == names_.end()) return {{}, SysErrorFromErrno(ENOENT)};
+  return {{1, found->second}, {}};
 }
 
-FileId MemoryFiles::IdentifyFile(FileHandle file) const {
+IdentifyResult MemoryFiles::IdentifyFile(FileHandle file) const {
   const auto found = handles_.find(file);
-  if (found == handles_.end()) return {};
-  return {1, found->second.node, true};
+  if (found == handles_.end()) return {{}, SysErrorFromErrno(EBADF)};
+  return {{1, found->second.node}, {}};
 }
 
 MemoryFiles::Handle* MemoryFiles::FindHandle(FileHandle file) {

@@ -34,8 +34,8 @@ class MemoryFiles {
 
   // The program's side, as the platform seam asks for it.
   OpenResult Open(std::string_view name, Access access, bool create);
-  FileId IdentifyPath(std::string_view name) const;
-  FileId IdentifyFile(FileHandle file) const;
+  IdentifyResult IdentifyPath(std::string_view name) const;
+  IdentifyResult IdentifyFile(FileHandle file) const;
   IoResult Read(FileHandle file, std::span<char> buffer);
   IoResult Write(FileHandle file, std::string_view bytes);
   SysError Truncate(FileHandle file, std::uint64_t size);
@@ -46,7 +46,7 @@ class MemoryFiles {
     bool written = false;
     std::string bytes;
   };
-  Closed Close(FileHandle file);
+  Closed Close(FileHandle file);  // an unknown handle gives an empty name
   // Closes whatever a run left open.
   void CloseAll();
 

@@ -55,17 +55,19 @@ void WebPlatform::WriteStandardError(std::string_view bytes) {
   tw_page_write_console(2, bytes.data(), static_cast<int>(bytes.size()));
 }
 
-void WebPlatform::CloseFile(FileHandle file) {
+SysError WebPlatform::CloseFile(FileHandle file) {
   const MemoryFiles::Closed closed = files_.Close(file);
   // The page offers every file the run wrote, as it stands once closed.
-  if (!closed.written) return;
-  tw_page_file_written(closed.name.data(), static_cast<int>(closed.name.size()),
-                       closed.bytes.data(), static_cast<int>(closed.bytes.size()));
+  if (closed.written) {
+    tw_page_file_written(closed.name.data(), static_cast<int>(closed.name.size()),
+                         closed.bytes.data(), static_cast<int>(closed.bytes.size()));
+  }
+  return {};
 }
 
 // The date text the POSIX program writes: strftime's "%c" in the C locale,
 // such as "Mon Dec 14 09:30:00 2026", from the browser's local time.
-std::string WebPlatform::LocalDateText() {
+std::string_view WebPlatform::LocalDateText() {
   int fields[7] = {};
   tw_page_local_time(fields);
   std::tm local{};
@@ -76,9 +78,8 @@ std::string WebPlatform::LocalDateText() {
   local.tm_mon = fields[4];
   local.tm_year = fields[5];
   local.tm_wday = fields[6];
-  char text[128];
-  const std::size_t length = std::strftime(text, sizeof text, "%c", &local);
-  return std::string(text, length);
+  const std::size_t length = std::strftime(date_, sizeof date_, "%c", &local);
+  return std::string_view(date_, length);
 }
 
 }  // namespace tw::web

@@ -27,8 +27,8 @@ class WebPlatform final : public Platform {
   OpenResult OpenFile(std::string_view name, Access access, bool create) override {
     return files_.Open(name, access, create);
   }
-  FileId IdentifyPath(std::string_view name) override { return files_.IdentifyPath(name); }
-  FileId IdentifyFile(FileHandle file) override { return files_.IdentifyFile(file); }
+  IdentifyResult IdentifyPath(std::string_view name) override { return files_.IdentifyPath(name); }
+  IdentifyResult IdentifyFile(FileHandle file) override { return files_.IdentifyFile(file); }
   IoResult ReadFile(FileHandle file, std::span<char> buffer) override {
     return files_.Read(file, buffer);
   }
@@ -38,15 +38,14 @@ class WebPlatform final : public Platform {
   SysError TruncateFile(FileHandle file, std::uint64_t size) override {
     return files_.Truncate(file, size);
   }
-  void CloseFile(FileHandle file) override;
+  SysError CloseFile(FileHandle file) override;
 
-  std::string ErrorText(SysError error) override {
-    return std::string(MemoryFiles::ErrorText(error));
-  }
-  std::string LocalDateText() override;
+  std::string_view ErrorText(SysError error) override { return MemoryFiles::ErrorText(error); }
+  std::string_view LocalDateText() override;
 
  private:
   MemoryFiles files_;
+  char date_[128] = {};
 };
 
 }  // namespace tw::web
