@@ -122,8 +122,10 @@
     LABELS[language][key].replace(/\{(\w+)\}/g, (_, name) => values[name] ?? '');
 
   // Everything a run shows, and what the page holds between runs.
+  let moduleReady;
   const page = {
     module: null,
+    ready: new Promise((resolve) => { moduleReady = resolve; }),
     files: new Map(),   // display name -> {nameBytes, written}
     running: false,
     answerWanted: null,  // resolves the pending console read with bytes, or null at the end
@@ -355,6 +357,7 @@
   }
 
   async function addFiles(fileObjects) {
+    await page.ready;
     showProblem('');
     for (const file of fileObjects) {
       const {bytes: nameBytes, exact} = Cp932.encode(file.name);
@@ -410,12 +413,12 @@
     document.addEventListener('dragleave', over(false));
     document.addEventListener('drop', (event) => {
       over(false)(event);
-      if (page.module && event.dataTransfer) addFiles([...event.dataTransfer.files]);
+      if (event.dataTransfer) addFiles([...event.dataTransfer.files]);
     });
     $('#file-picker').addEventListener('change', (event) => {
       const picked = [...event.target.files];
       event.target.value = '';
-      if (page.module) addFiles(picked);
+      addFiles(picked);
     });
   }
 
@@ -444,6 +447,7 @@
       },
     }).then((module) => {
       page.module = module;
+      moduleReady();
       startRun();
     });
   }

@@ -315,7 +315,9 @@ describe('the page opened from disk', () => {
 describe('the page from a web server', () => {
   test('runs as from disk', async () => {
     const html = readFileSync(PAGE);
+    const served = [];  // what the browser asked for, favicons included
     const server = createServer((request, response) => {
+      served.push(request.url);
       response.writeHead(request.url === '/tallyweave.html' ? 200 : 404,
           {'Content-Type': 'text/html; charset=utf-8'});
       response.end(request.url === '/tallyweave.html' ? html : '');
@@ -326,6 +328,7 @@ describe('the page from a web server', () => {
       const opened = await openPage(url);
       await runBoth(opened, {files: SAMPLES, replies: ['kokugo.csv', 'sugaku.csv', 'eigo.csv', '', '']});
       assert.deepEqual(opened.requests.filter((u) => !u.startsWith('blob:')), [url]);
+      assert.deepEqual(served, ['/tallyweave.html']);
       await closePage(opened);
     } finally {
       server.close();
