@@ -36,7 +36,7 @@ const policy = [
   "default-src 'none'",
   `script-src ${digest(script)} 'wasm-unsafe-eval'`,
   `style-src ${digest(style)}`,
-  "img-src 'none'",
+  "img-src data:",  // the page's empty icon, so that no favicon is asked for
   "connect-src 'none'",
   "base-uri 'none'",
   "form-action 'none'",

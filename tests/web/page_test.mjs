@@ -68,6 +68,12 @@ async function openPage(url = PAGE_URL) {
   await page.setViewport({width: 1280, height: 960});
   const requests = [];
   const strays = [];
+  // Script errors and refusals of the page's own policy show here.
+  const problems = [];
+  page.on('pageerror', (error) => problems.push(String(error)));
+  page.on('console', (message) => {
+    if (message.type() === 'error') problems.push(message.text());
+  });
   await page.setRequestInterception(true);
   page.on('request', (request) => {
     requests.push(request.url());
@@ -84,12 +90,13 @@ async function openPage(url = PAGE_URL) {
   await session.send('Browser.setDownloadBehavior', {behavior: 'allow', downloadPath: downloadDir});
   await page.goto(url);
   await page.waitForSelector('body[data-state="awaiting"]');
-  return {page, requests, strays, downloadDir};
+  return {page, requests, strays, problems, downloadDir};
 }
 
-async function closePage({page, strays}) {
+async function closePage({page, strays, problems}, expectedProblems = 0) {
   await page.close();
   assert.deepEqual(strays, [], 'the page asked for something beyond itself');
+  assert.equal(problems.length, expectedProblems, problems.join('\n'));
 }
 
 async function addByPicker(page, files) {
@@ -308,7 +315,8 @@ describe('the page opened from disk', () => {
       fetch('http://127.0.0.1:9/').then(() => false, () => true));
     assert.ok(refused);
     assert.deepEqual(opened.requests, [PAGE_URL]);
-    await closePage(opened);
+    assert.match(opened.problems.join('\n'), /Content Security Policy/);
+    await closePage(opened, opened.problems.length);
   });
 });
 
