@@ -16,8 +16,10 @@
 set(TW_EXAMPLE_TABLES FILES_MATCHING PATTERN "*.csv" PATTERN "*.TBL.csv" EXCLUDE)
 
 set(TW_WEB_PAGE "" CACHE FILEPATH "A built tallyweave.html for the packages to carry")
+# A page removed since (a cleaned build) leaves the packages without it.
 if(TW_WEB_PAGE AND NOT EXISTS "${TW_WEB_PAGE}")
-  message(FATAL_ERROR "TW_WEB_PAGE names no file: ${TW_WEB_PAGE}")
+  message(WARNING "TW_WEB_PAGE names no file, the packages go without the page: ${TW_WEB_PAGE}")
+  set(TW_WEB_PAGE "")
 endif()
 
 if(WIN32)
