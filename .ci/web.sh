@@ -51,12 +51,18 @@ echo "screenshot of a finished run: $screenshot"
 step_done browser
 
 echo "== web: the packages carry the page"
-cmake -S . -B build/release -DTW_WEB_PAGE="$page" >/dev/null
-(cd build/release && timeout 300 cpack >/dev/null)
+# Packs what the earlier CI steps built and tested, without building again.
+pack_with_page() {
+  local build="$1"
+  shift
+  cmake -S . -B "$build" -DTW_WEB_PAGE="$page" -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON >/dev/null
+  (cd "$build" && timeout 300 cpack "$@" >/dev/null)
+  cmake -S . -B "$build" -UCMAKE_SKIP_INSTALL_ALL_DEPENDENCY >/dev/null
+}
+pack_with_page build/release
 ls build/release/*.deb build/release/*.tar.gz
 if [[ -f build/windows/CMakeCache.txt ]]; then
-  cmake -S . -B build/windows -DTW_WEB_PAGE="$page" >/dev/null
-  (cd build/windows && timeout 300 cpack -G ZIP >/dev/null)
+  pack_with_page build/windows -G ZIP
   ls build/windows/*.zip
 fi
 step_done package
