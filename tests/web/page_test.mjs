@@ -184,22 +184,44 @@ async function download(page, downloadDir, selector, name) {
   return readFileSync(path);
 }
 
+// Text as CP932 bytes, for the console program's file names and answers:
+// the Shift_JIS decoder run backwards, enough for texts whose characters
+// have one code each.
+const cp932 = (() => {
+  const codes = new Map();
+  for (let byte = 0xa1; byte <= 0xdf; ++byte) codes.set(sjis.decode(Uint8Array.of(byte)), [byte]);
+  for (let lead = 0x81; lead <= 0xfc; ++lead) {
+    for (let trail = 0x40; trail <= 0xfc; ++trail) {
+      const text = sjis.decode(Uint8Array.of(lead, trail));
+      if (text.length === 1 && !codes.has(text)) codes.set(text, [lead, trail]);
+    }
+  }
+  const code = (c) => {
+    if (c < '\x80') return [c.charCodeAt(0)];
+    assert.ok(codes.has(c), `no CP932 code for ${c}`);
+    return codes.get(c);
+  };
+  return (text) => Buffer.from([...text].flatMap(code));
+})();
+
 // The console program in a fresh directory with the same tables and answers.
 function runNative(files, replies) {
   const dir = mkdtempSync(join(scratch, 'native-'));
-  for (const {name, bytes} of files) writeFileSync(join(dir, name), bytes);
+  const path = (name) => Buffer.concat([Buffer.from(dir + '/'), cp932(name)]);
+  for (const {name, bytes} of files) writeFileSync(path(name), bytes);
   let input = '';
   for (const reply of replies) {
     if (reply.end) break;
     input += (reply.click ?? reply) + '\n';
   }
-  const run = spawnSync(NATIVE, [], {cwd: dir, input: Buffer.from(input)});
-  const reports = readdirSync(dir).filter((name) => !files.some((file) => file.name === name));
+  const run = spawnSync(NATIVE, [], {cwd: dir, input: cp932(input)});
+  const reports = readdirSync(dir, {encoding: 'buffer'}).map((name) => sjis.decode(name))
+      .filter((name) => !files.some((file) => file.name === name));
   return {
     status: run.status,
     stdout: asText(run.stdout),
     stderr: asText(run.stderr),
-    report: reports.length ? {name: reports[0], bytes: readFileSync(join(dir, reports[0]))} : null,
+    report: reports.length ? {name: reports[0], bytes: readFileSync(path(reports[0]))} : null,
   };
 }
 
@@ -245,6 +267,17 @@ describe('the page opened from disk', () => {
       await page.click('[data-language="ja"]');
       await page.screenshot({path: SCREENSHOT, fullPage: true});
     }
+    await closePage(opened);
+  });
+
+  test('takes Japanese file names, typed or clicked, as CP932 like the console', async () => {
+    // 表 is 95 5C: its second byte is the backslash of ASCII.
+    const opened = await openPage();
+    await runBoth(opened, {
+      files: [{name: '国語表.csv', bytes: sample('kokugo.csv').bytes}],
+      dropped: [{name: 'ｽｳｶﾞｸ.csv', bytes: sample('sugaku.csv').bytes}],
+      replies: ['国語表.csv', {click: 'ｽｳｶﾞｸ.csv'}, '', ''],
+    });
     await closePage(opened);
   });
 
