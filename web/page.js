@@ -206,7 +206,9 @@
       input.autocomplete = 'off';
       input.spellcheck = false;
       input.addEventListener('keydown', (event) => {
-        if (event.key === 'Enter' && !event.isComposing) {
+        // The Return that ends an input method's composition is not an
+        // answer (Safari reports it with key code 229 only).
+        if (event.key === 'Enter' && !event.isComposing && event.keyCode !== 229) {
           event.preventDefault();
           answer(input.value);
         } else if (event.key === 'd' && event.ctrlKey && input.value === '') {
