@@ -27,6 +27,7 @@
       notEncodable: '“{name}” cannot be named in Shift_JIS (code page 932); rename it first.',
       noMemory: '“{name}” does not fit in the page’s memory.',
       failed: 'The program stopped unexpectedly: {reason}',
+      stopped: 'The program stopped; reload the page to start again.',
     },
     ja: {
       lead: '最大 4 つの試験の成績表を 1 つの統合表にまとめます。データはこのコンピューターの外に出ません。',
@@ -49,6 +50,7 @@
       notEncodable: '「{name}」は Shift_JIS（コードページ 932）で表せない名前です。名前を変えてください。',
       noMemory: '「{name}」はページのメモリーに入りません。',
       failed: 'プログラムが異常終了しました: {reason}',
+      stopped: 'プログラムが止まりました。ページを読み込み直してください。',
     },
   };
 
@@ -142,7 +144,7 @@
   function setState(state) {
     document.body.dataset.state = state;
     const texts = {loading: say('loading'), running: say('running'), awaiting: say('awaiting'),
-      ended: say('ended', {status: page.lastStatus})};
+      ended: say('ended', {status: page.lastStatus}), stopped: say('stopped')};
     statusView.textContent = texts[state] || '';
   }
 
@@ -286,7 +288,7 @@
   }
 
   function newRun() {
-    if (!page.module) return;
+    if (!page.module || page.stopped) return;
     if (!page.running) {
       startRun();
       return;
@@ -442,16 +444,22 @@
       wasmBinary: Uint8Array.from(atob(TW_WASM_BASE64), (character) => character.charCodeAt(0)),
       print: () => {},
       printErr: () => {},
-      onAbort: (reason) => {
-        page.running = false;
-        show('\n' + say('failed', {reason}) + '\n', 'error');
-        setState('ended');
-      },
+      onAbort: stopped,
     }).then((module) => {
       page.module = module;
       moduleReady();
       startRun();
-    });
+    }, stopped);
+  }
+
+  // The module could not start (a browser without WebAssembly, say) or
+  // stopped on a fault of its own: said once, on the console.
+  function stopped(reason) {
+    if (page.stopped) return;
+    page.stopped = true;
+    page.running = false;
+    show('\n' + say('failed', {reason}) + '\n', 'error');
+    setState('stopped');
   }
 
   start();

@@ -342,6 +342,18 @@ describe('the page opened from disk', () => {
     await closePage(opened);
   });
 
+  test('says so when the browser cannot run the program', async () => {
+    const page = await browser.newPage();
+    await page.evaluateOnNewDocument(() => {
+      delete window.WebAssembly;
+    });
+    await page.goto(PAGE_URL);
+    await page.waitForSelector('body[data-state="stopped"]');
+    assert.match(await page.$eval('#console .error', (line) => line.textContent),
+        /The program stopped unexpectedly|プログラムが異常終了しました/);
+    await page.close();
+  });
+
   test('can fetch nothing, by its own policy', async () => {
     const opened = await openPage();
     const refused = await opened.page.evaluate(() =>
