@@ -6,20 +6,37 @@
 # Linux: a .tar.gz and a .deb with both programs in bin/ and the README and
 # sample tables in share/doc/tallyweave/.
 #
+# Both carry the offline page, tallyweave.html, when TW_WEB_PAGE names a
+# built one (the wasm preset builds it; CI sets this): beside the program in
+# the .zip, in share/tallyweave/ on Linux.
+#
 #   cmake --install <build> --prefix <dir>
 #   cd <build> && cpack              (every package of the platform)
 
 # The sample tables, but never a report that a trial run left beside them.
 set(TW_EXAMPLE_TABLES FILES_MATCHING PATTERN "*.csv" PATTERN "*.TBL.csv" EXCLUDE)
 
+set(TW_WEB_PAGE "" CACHE FILEPATH "A built tallyweave.html for the packages to carry")
+# A page removed since (a cleaned build) leaves the packages without it.
+if(TW_WEB_PAGE AND NOT EXISTS "${TW_WEB_PAGE}")
+  message(WARNING "TW_WEB_PAGE names no file, the packages go without the page: ${TW_WEB_PAGE}")
+  set(TW_WEB_PAGE "")
+endif()
+
 if(WIN32)
   install(TARGETS tallyweave tallyweave-check RUNTIME DESTINATION .)
+  if(TW_WEB_PAGE)
+    install(FILES ${TW_WEB_PAGE} DESTINATION . RENAME tallyweave.html)
+  endif()
   install(FILES README.md DESTINATION .)
   install(DIRECTORY examples/ DESTINATION examples ${TW_EXAMPLE_TABLES})
   set(CPACK_GENERATOR ZIP)
 else()
   set(TW_DOC_DIR share/doc/tallyweave)
   install(TARGETS tallyweave tallyweave-check RUNTIME DESTINATION bin)
+  if(TW_WEB_PAGE)
+    install(FILES ${TW_WEB_PAGE} DESTINATION share/tallyweave RENAME tallyweave.html)
+  endif()
   install(FILES README.md DESTINATION ${TW_DOC_DIR})
   install(DIRECTORY examples/ DESTINATION ${TW_DOC_DIR}/examples ${TW_EXAMPLE_TABLES})
   set(CPACK_GENERATOR TGZ DEB)

@@ -226,9 +226,10 @@ TEST_F(RunTest, ANormalRunEndsWithTheClosingPromptAndNoLineEnd) {
   platform_.AddFile("a.csv", "");
   platform_.AddFile("b.csv", "");
   ASSERT_EQ(Run("a.csv\nb.csv\n\n\n"), kExitNormal);
-  EXPECT_TRUE(
-      platform_.console_output().ends_with(CrLfLines({" " + std::string(40, '-'), "", "", ""}) +
-                                           Sjis("     よければリターンしてください・・・・・")));
+  std::string rule(41, '-');  // one blank, then 40 dashes
+  rule[0] = ' ';
+  EXPECT_TRUE(platform_.console_output().ends_with(
+      CrLfLines({rule, "", "", ""}) + Sjis("     よければリターンしてください・・・・・")));
 }
 
 // Everything a run keeps is reserved before it starts, so no run can fail
