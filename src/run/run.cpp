@@ -1,7 +1,9 @@
 #include "run/run.h"
 
-#include <memory>
+#include <cstddef>
+#include <new>
 #include <string_view>
+#include <type_traits>
 
 #include "merge/distinct_count.h"
 #include "merge/key_index.h"
@@ -20,13 +22,22 @@ constexpr std::string_view kTableLetters[] = {"A", "B", "C", "D"};
 
 std::string_view Letter(std::int32_t table_index) { return kTableLetters[table_index - 1]; }
 
-// Everything a run keeps, allocated once when it starts.
+// Everything a run keeps.
 struct RunState {
   FileNameBuffer answer{};
   RecordStore store;
   RunCounters counters;
   KeyIndex key_index;  // working storage of the merge stage
 };
+
+// The run's storage is reserved when the program is built, so a run that
+// has started never asks for memory and cannot fail for want of it. Each
+// run starts from a zero-filled state.
+RunState& FreshRunState() {
+  alignas(RunState) static std::byte storage[sizeof(RunState)];
+  static_assert(std::is_trivially_destructible_v<RunState>);
+  return *::new (static_cast<void*>(storage)) RunState();
+}
 
 // Opens table A and creates the report named after it.
 void StartWithTableA(TextIo& io, RunState& state) {
@@ -90,10 +101,10 @@ void RunSteps(TextIo& io, RunState& state) {
 
 int RunTallyWeave(Platform& platform) {
   TextIo io(platform);
-  const auto state = std::make_unique<RunState>();
+  RunState& state = FreshRunState();
   int status = kExitNormal;
   try {
-    RunSteps(io, *state);
+    RunSteps(io, state);
   } catch (const RunEnd& end) {
     status = end.status;
   }

@@ -1,6 +1,5 @@
 // Failure reports and the end of the run.
-#include <string>
-
+#include "textio/bytes.h"
 #include "textio/text_io.h"
 
 namespace tw {
@@ -31,13 +30,15 @@ std::string_view TextIo::UnitName(Unit unit) const {
 }
 
 void TextIo::WriteFailureReport(Unit unit, std::string_view reason, SourcePlace place) {
-  std::string report;
-  report.append("At line ").append(std::to_string(place.line));
-  report.append(" of file ").append(BaseName(place.file));
-  report.append(" (unit = ").append(std::to_string(static_cast<int>(unit)));
-  report.append(", file = '").append(UnitName(unit)).append("')\n");
-  report.append("Runtime error: ").append(reason).append("\n");
-  platform_.WriteStandardError(report);
+  // Room for a source name, a file name of the longest report name and a
+  // reason that names it once more.
+  FixedText<1024> report;
+  report.Append("At line ").Append(place.line);
+  report.Append(" of file ").Append(BaseName(place.file));
+  report.Append(" (unit = ").Append(static_cast<int>(unit));
+  report.Append(", file = '").Append(UnitName(unit)).Append("')\n");
+  report.Append("Runtime error: ").Append(reason).Append("\n");
+  platform_.WriteStandardError(report.view());
   failure_reported_ = true;
 }
 

@@ -1,18 +1,16 @@
 // Opening, reading, writing and closing the two file units.
-#include <string>
-
 #include "textio/bytes.h"
 #include "textio/text_io.h"
 
 namespace tw {
 namespace {
 
-// Opens for reading and writing; where that is refused for lack of
-// permission or on a read-only medium, for reading only; where that is
-// refused for lack of permission, for writing only. The error reported is
-// that of the last attempt.
-OpenResult OpenWithFallbacks(Platform& platform, std::string_view name, bool create,
-                             Access& granted) {
+// Opens the report, creating it when missing: for reading and writing;
+// where that is refused for lack of permission or on a read-only medium,
+// for reading only; where that is refused for lack of permission, for
+// writing only. The error reported is that of the last attempt.
+OpenResult OpenWithFallbacks(Platform& platform, std::string_view name, Access& granted) {
+  const bool create = true;
   granted = Access::kReadWrite;
   OpenResult result = platform.OpenFile(name, Access::kReadWrite, create);
   const ErrorKind first = result.error.kind;
@@ -21,46 +19,45 @@ OpenResult OpenWithFallbacks(Platform& platform, std::string_view name, bool cre
   granted = Access::kRead;
   result = platform.OpenFile(name, Access::kRead, false);
   const ErrorKind second = result.error.kind;
-  // A missing file that was to be created is tried write-only too, with
-  // creation: the read-only attempt cannot create it, and its "does not
-  // exist" would hide why the creation was refused (permission, read-only
-  // medium).
-  const bool try_write_only =
-      second == ErrorKind::kPermission || (create && second == ErrorKind::kNotFound);
+  // A missing file is tried write-only too, with creation: the read-only
+  // attempt cannot create it, and its "does not exist" would hide why the
+  // creation was refused (permission, read-only medium).
+  const bool try_write_only = second == ErrorKind::kPermission || second == ErrorKind::kNotFound;
   if (!try_write_only) return result;
 
   granted = Access::kWrite;
   return platform.OpenFile(name, Access::kWrite, create);
 }
 
-std::string RefusalText(Platform& platform, SysError error, std::string_view name) {
-  std::string text;
-  const auto quoted = [&text, name] { text.append("'").append(name).append("'"); };
+// Why an open was refused, in the words the failure report uses.
+ReasonText RefusalText(Platform& platform, SysError error, std::string_view name) {
+  ReasonText text;
   switch (error.kind) {
     case ErrorKind::kNotFound:
-      text.append("File ");
-      quoted();
-      text.append(" does not exist");
-      return text;
+      return text.Append("File '").Append(name).Append("' does not exist");
     case ErrorKind::kPermission:
-      text.append("Permission denied trying to open file ");
-      quoted();
-      return text;
+      return text.Append("Permission denied trying to open file '").Append(name).Append("'");
     case ErrorKind::kIsDirectory:
-      quoted();
-      text.append(" is a directory");
-      return text;
+      return text.Append("'").Append(name).Append("' is a directory");
     default:
-      return platform.ErrorText(error);
+      return text.Append(platform.ErrorText(error));
   }
 }
 
 }  // namespace
 
-bool TextIo::IsOpenOnOtherUnit(const FileUnit& other, std::string_view name) {
+bool TextIo::IsOpenOnOtherUnit(Unit unit, const FileUnit& other, std::string_view name,
+                               SourcePlace place) {
   if (!other.connected()) return false;
-  const FileId named = platform_.IdentifyPath(name);
-  return named.valid && named == platform_.IdentifyFile(other.handle);
+  const IdentifyResult named = platform_.IdentifyPath(name);
+  if (named.error.kind == ErrorKind::kNotFound) return false;
+  // A file whose identity cannot be had might be the other unit's own:
+  // taking it for another one could read the report as a table, or write
+  // the report over a table.
+  if (!named.error.ok()) Fail(unit, RefusalText(platform_, named.error, name).view(), place);
+  const IdentifyResult open = platform_.IdentifyFile(other.handle);
+  if (!open.error.ok()) FailOnError(unit, open.error, place);
+  return named.id == open.id;
 }
 
 void TextIo::Open(Unit unit, FileUnit& file, std::string_view answer, bool create,
@@ -68,11 +65,17 @@ void TextIo::Open(Unit unit, FileUnit& file, std::string_view answer, bool creat
   const std::string_view name = TrimTrailingBlanks(answer);
   file = FileUnit{};  // a fresh, nameless connection while the open runs
   const FileUnit& other = unit == Unit::kTable ? report_ : table_;
-  if (IsOpenOnOtherUnit(other, name)) Fail(unit, "File already opened in another unit", place);
+  if (IsOpenOnOtherUnit(unit, other, name, place)) {
+    Fail(unit, "File already opened in another unit", place);
+  }
 
-  Access granted = Access::kReadWrite;
-  const OpenResult opened = OpenWithFallbacks(platform_, name, create, granted);
-  if (!opened.error.ok()) Fail(unit, RefusalText(platform_, opened.error, name), place);
+  // A table is only ever read. Asking for more could hold a pipe's write
+  // end open, so that the table never ends, or read a write-only file as
+  // empty.
+  Access granted = Access::kRead;
+  const OpenResult opened = create ? OpenWithFallbacks(platform_, name, granted)
+                                   : platform_.OpenFile(name, Access::kRead, false);
+  if (!opened.error.ok()) Fail(unit, RefusalText(platform_, opened.error, name).view(), place);
 
   file.handle = opened.handle;
   file.access = granted;
@@ -96,7 +99,8 @@ void TextIo::CreateReport(std::string_view name, SourcePlace place) {
 
 void TextIo::CloseTable() {
   if (!table_.connected()) return;
-  platform_.CloseFile(table_.handle);
+  // The table was only read: whatever its close reports, nothing is lost.
+  (void)platform_.CloseFile(table_.handle);
   table_ = FileUnit{};
   table_in_.Reset();
 }
@@ -115,11 +119,13 @@ bool TextIo::ReadTableLine(LineBuffer& line, SourcePlace place) {
 
 void TextIo::ReportSink::Put(std::string_view bytes) {
   while (!bytes.empty()) {
+    bytes = FillBlock(block_, size_, bytes);
+    // A full block goes to the file at once, so that a failure to write it
+    // is reported before anything that follows it is shown.
     if (size_ == block_.size()) {
       const SysError error = Flush();
       if (!error.ok()) io_.FailOnError(Unit::kReport, error, place);
     }
-    bytes = FillBlock(block_, size_, bytes);
   }
 }
 
@@ -155,14 +161,23 @@ void TextIo::WriteReportStatement(std::string_view layout, const layout::Program
   if (!cut.ok()) FailOnError(Unit::kReport, cut, place);
 }
 
-void TextIo::CloseReport(int& status) {
+void TextIo::FlushReport(SourcePlace place) {
   if (!report_.connected()) return;
   const SysError flushed = report_sink_.Flush();
-  if (!flushed.ok() && !failure_reported_) {
-    WriteFailureReport(Unit::kReport, platform_.ErrorText(flushed), SourcePlace::Here());
+  if (!flushed.ok()) FailOnError(Unit::kReport, flushed, place);
+}
+
+void TextIo::CloseReport(int& status) {
+  if (!report_.connected()) return;
+  SysError error = report_sink_.Flush();
+  // The system may keep written bytes until the close and only then find
+  // that they cannot be stored.
+  const SysError closed = platform_.CloseFile(report_.handle);
+  if (error.ok()) error = closed;
+  if (!error.ok() && !failure_reported_) {
+    WriteFailureReport(Unit::kReport, platform_.ErrorText(error), SourcePlace::Here());
     status = kExitFailure;
   }
-  platform_.CloseFile(report_.handle);
   report_ = FileUnit{};
 }
 

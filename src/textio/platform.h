@@ -7,16 +7,16 @@
 // real implementation lives in one file per operating system; tests use an
 // in-memory fake that can refuse operations and fix the clock.
 //
-// Contract: no method throws. Failures come back as a SysError; methods that
-// write to the console report nothing, because console write failures are
-// never the program's concern.
+// Contract: no method throws and none allocates memory, so a run that has
+// started cannot fail for want of it. Failures come back as a SysError;
+// methods that write to the console report nothing, because console write
+// failures are never the program's concern.
 #ifndef TALLYWEAVE_TEXTIO_PLATFORM_H_
 #define TALLYWEAVE_TEXTIO_PLATFORM_H_
 
 #include <cstddef>
 #include <cstdint>
 #include <span>
-#include <string>
 #include <string_view>
 
 namespace tw {
@@ -49,9 +49,16 @@ inline constexpr FileHandle kNoFile = -1;
 struct FileId {
   std::uint64_t device = 0;
   std::uint64_t node = 0;
-  bool valid = false;
 
   friend constexpr bool operator==(const FileId&, const FileId&) = default;
+};
+
+// The identity of a file, or why it could not be had. kNotFound means that
+// no file of that name exists; any other error means that the file system
+// could not tell, which is never the same as "a different file".
+struct IdentifyResult {
+  FileId id;
+  SysError error;
 };
 
 struct OpenResult {
@@ -78,22 +85,25 @@ class Platform {
   // `create`, a missing file is created empty; an existing one is opened
   // unchanged at its start. Files are always untranslated bytes.
   virtual OpenResult OpenFile(std::string_view name, Access access, bool create) = 0;
-  // Identity of the named file, or an invalid FileId when there is none.
-  virtual FileId IdentifyPath(std::string_view name) = 0;
-  virtual FileId IdentifyFile(FileHandle file) = 0;
+  virtual IdentifyResult IdentifyPath(std::string_view name) = 0;
+  virtual IdentifyResult IdentifyFile(FileHandle file) = 0;
   virtual IoResult ReadFile(FileHandle file, std::span<char> buffer) = 0;
   // Writes all the bytes or reports why not.
   virtual IoResult WriteFile(FileHandle file, std::string_view bytes) = 0;
   // Cuts the file to `size` bytes.
   virtual SysError TruncateFile(FileHandle file, std::uint64_t size) = 0;
-  virtual void CloseFile(FileHandle file) = 0;
+  // Releases the file. For a file that was written, an error here can mean
+  // that bytes already handed over never reached it.
+  virtual SysError CloseFile(FileHandle file) = 0;
 
-  // The platform's own text for an error code.
-  virtual std::string ErrorText(SysError error) = 0;
+  // The platform's own text for an error code. The text stays valid until
+  // the next call of ErrorText.
+  virtual std::string_view ErrorText(SysError error) = 0;
 
   // The current local date and time in the platform's standard
-  // representation for its default locale ("%c").
-  virtual std::string LocalDateText() = 0;
+  // representation for its default locale ("%c"). The text stays valid
+  // until the next call of LocalDateText.
+  virtual std::string_view LocalDateText() = 0;
 };
 
 // The machine the program runs on; lives for the whole run.

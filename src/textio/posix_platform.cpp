@@ -5,9 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cstring>
 #include <ctime>
-#include <string>
 
 #include "textio/errno_kinds.h"
 #include "textio/platform.h"
@@ -18,7 +18,7 @@ namespace {
 SysError LastError() { return SysErrorFromErrno(errno); }
 
 FileId IdFromStat(const struct stat& info) {
-  return {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino), true};
+  return {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
 }
 
 // Writes every byte, going on after partial writes and interruptions.
@@ -34,9 +34,29 @@ SysError WriteAll(int fd, std::string_view bytes) {
   return {};
 }
 
-// A name holding a zero byte names no file: the system would see only the
-// bytes before it, which name another one.
-bool NamesNoFile(std::string_view name) { return name.find('\0') != std::string_view::npos; }
+// A file name as the system takes it: the bytes with a zero byte after
+// them, in storage of a fixed size. A name holding a zero byte names no
+// file (the system would see only the bytes before it, which name another
+// one); a name too long for any path names none either.
+class PathName {
+ public:
+  explicit PathName(std::string_view name) {
+    if (name.find('\0') != std::string_view::npos) {
+      error_ = SysErrorFromErrno(ENOENT);
+    } else if (name.size() >= sizeof text_) {
+      error_ = SysErrorFromErrno(ENAMETOOLONG);
+    } else {
+      name.copy(text_, name.size());
+      text_[name.size()] = '\0';
+    }
+  }
+  const char* c_str() const { return text_; }
+  SysError error() const { return error_; }
+
+ private:
+  char text_[PATH_MAX] = {};
+  SysError error_;
+};
 
 // open() hands out the lowest free descriptor. When a standard stream was
 // closed before the program started, a file would take its number and
@@ -74,8 +94,8 @@ class PosixPlatform final : public Platform {
   void WriteStandardError(std::string_view bytes) override { WriteAll(STDERR_FILENO, bytes); }
 
   OpenResult OpenFile(std::string_view name, Access access, bool create) override {
-    if (NamesNoFile(name)) return {kNoFile, SysErrorFromErrno(ENOENT), 0};
-    const std::string path(name);
+    const PathName path(name);
+    if (!path.error().ok()) return {kNoFile, path.error(), 0};
     int flags = O_CLOEXEC | (create ? O_CREAT : 0);
     flags |= access == Access::kReadWrite ? O_RDWR : access == Access::kRead ? O_RDONLY : O_WRONLY;
     const int fd = AboveStandardStreams(::open(path.c_str(), flags, 0666));
@@ -93,18 +113,23 @@ class PosixPlatform final : public Platform {
     return {fd, {}, static_cast<std::uint64_t>(info.st_size)};
   }
 
-  FileId IdentifyPath(std::string_view name) override {
-    if (NamesNoFile(name)) return {};
-    const std::string path(name);
+  IdentifyResult IdentifyPath(std::string_view name) override {
+    const PathName path(name);
+    if (!path.error().ok()) return {{}, path.error()};
     struct stat info;
-    if (::stat(path.c_str(), &info) != 0) return {};
-    return IdFromStat(info);
+    if (::stat(path.c_str(), &info) != 0) {
+      // A path through something that is no directory names no file,
+      // just as a missing one does.
+      if (errno == ENOTDIR) return {{}, {ErrorKind::kNotFound, ENOTDIR}};
+      return {{}, LastError()};
+    }
+    return {IdFromStat(info), {}};
   }
 
-  FileId IdentifyFile(FileHandle file) override {
+  IdentifyResult IdentifyFile(FileHandle file) override {
     struct stat info;
-    if (::fstat(file, &info) != 0) return {};
-    return IdFromStat(info);
+    if (::fstat(file, &info) != 0) return {{}, LastError()};
+    return {IdFromStat(info), {}};
   }
 
   IoResult ReadFile(FileHandle file, std::span<char> buffer) override {
@@ -121,18 +146,25 @@ class PosixPlatform final : public Platform {
     return {};
   }
 
-  void CloseFile(FileHandle file) override { ::close(file); }
+  SysError CloseFile(FileHandle file) override {
+    // The descriptor is gone even when close() reports an error, so it is
+    // never closed a second time. An interruption loses nothing.
+    if (::close(file) != 0 && errno != EINTR) return LastError();
+    return {};
+  }
 
-  std::string ErrorText(SysError error) override { return std::strerror(error.code); }
+  std::string_view ErrorText(SysError error) override { return std::strerror(error.code); }
 
-  std::string LocalDateText() override {
+  std::string_view LocalDateText() override {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     ::localtime_r(&now, &local);
-    char text[128];
-    const std::size_t length = std::strftime(text, sizeof text, "%c", &local);
-    return std::string(text, length);
+    const std::size_t length = std::strftime(date_, sizeof date_, "%c", &local);
+    return std::string_view(date_, length);
   }
+
+ private:
+  char date_[128] = {};
 };
 
 }  // namespace

@@ -40,19 +40,21 @@ void TextIo::WriteStatement(Unit unit, std::string_view layout, const layout::Pr
 }
 
 void TextIo::ReadAnswer(FileNameBuffer& answer, SourcePlace place) {
+  FlushReport(place);
   const LineRead read = console_in_.ReadLine(console_source_, answer);
   if (read.outcome == ReadOutcome::kEndOfFile) Fail(Unit::kConsoleIn, "End of file", place);
   if (read.outcome == ReadOutcome::kReadFailure) FailOnError(Unit::kConsoleIn, read.error, place);
 }
 
 void TextIo::WaitForReturn(SourcePlace place) {
+  FlushReport(place);
   const LineRead read = console_in_.WaitForReturn(console_source_);
   if (read.outcome == ReadOutcome::kEndOfFile) Fail(Unit::kConsoleIn, "End of file", place);
   if (read.outcome == ReadOutcome::kReadFailure) FailOnError(Unit::kConsoleIn, read.error, place);
 }
 
 void TextIo::DateText(DateBuffer& date) {
-  const std::string text = platform_.LocalDateText();
+  const std::string_view text = platform_.LocalDateText();
   date.fill(' ');
   if (text.size() <= date.size()) text.copy(date.data(), text.size());
 }

@@ -21,6 +21,7 @@
 #include <type_traits>
 
 #include "textio/buffers.h"
+#include "textio/bytes.h"
 #include "textio/layout.h"
 #include "textio/line_input.h"
 #include "textio/output.h"
@@ -31,6 +32,10 @@ namespace tw {
 
 // The local date and time, blank-filled to 80 bytes.
 using DateBuffer = std::array<char, 80>;
+
+// The reason line of a failure report: a fixed text, or one that names a
+// file (at most 135 bytes) or carries the platform's text.
+using ReasonText = FixedText<512>;
 
 class TextIo {
  public:
@@ -47,12 +52,18 @@ class TextIo {
   }
 
   // Console input. An answer fills the file-name buffer; the end of the
-  // console input, or an error, ends the run with a failure report.
+  // console input, or an error, ends the run with a failure report. Before
+  // the program waits for the user, every report line written so far goes
+  // to the file, so that a run ended there (a closed console window, an
+  // interrupt) loses none of them; a failure to write them ends the run
+  // with a failure report before anything is read.
   void ReadAnswer(FileNameBuffer& answer, SourcePlace place = SourcePlace::Here());
   void WaitForReturn(SourcePlace place = SourcePlace::Here());
 
   // Input channel. `name` is the answer buffer; its trailing blanks are not
-  // part of the name. Every refusal ends the run with a failure report.
+  // part of the name. The table is opened for reading only. Every refusal
+  // ends the run with a failure report, and so does a name whose file
+  // cannot be told apart from the report's.
   void OpenTable(std::string_view name, SourcePlace place = SourcePlace::Here());
   // Reads the next table line; false at the end of the table. A read error
   // ends the run with a failure report rather than cutting the table short.
@@ -72,7 +83,8 @@ class TextIo {
   [[noreturn]] void Fail(Unit unit, std::string_view reason, SourcePlace place);
 
   // Closes every unit; returns the exit status of the run, which becomes
-  // kExitFailure when the report's last bytes cannot be written.
+  // kExitFailure when the report's last bytes cannot be written or its
+  // close fails.
   int Finish(int status);
 
  private:
@@ -145,7 +157,9 @@ class TextIo {
   void WriteReportStatement(std::string_view layout, const layout::Program& program,
                             std::span<const Value> values, SourcePlace place);
   void Open(Unit unit, FileUnit& file, std::string_view name, bool create, SourcePlace place);
-  bool IsOpenOnOtherUnit(const FileUnit& other, std::string_view name);
+  bool IsOpenOnOtherUnit(Unit unit, const FileUnit& other, std::string_view name,
+                         SourcePlace place);
+  void FlushReport(SourcePlace place);
   void CloseReport(int& status);
   [[noreturn]] void FailOnError(Unit unit, SysError error, SourcePlace place);
   void WriteFailureReport(Unit unit, std::string_view reason, SourcePlace place);

@@ -14,8 +14,9 @@
 #include <windows.h>
 
 #include <climits>
+#include <cstdio>
 #include <ctime>
-#include <string>
+#include <string_view>
 
 #include "textio/platform.h"
 
@@ -58,28 +59,42 @@ SysError LastError() { return ErrorFromCode(::GetLastError()); }
 FileHandle ToFileHandle(HANDLE handle) { return static_cast<FileHandle>(HandleToLong(handle)); }
 HANDLE ToWinHandle(FileHandle file) { return LongToHandle(file); }
 
-// `name` in UTF-16, read as code page 932. False when the bytes are no
-// valid code page 932 text: such a name cannot belong to a file made on a
-// Japanese Windows, and guessing at it could create a stray file. False too
-// for a zero byte, since the system would see only the bytes before it,
-// which name another file.
-bool WideName(std::string_view name, std::wstring& wide) {
-  wide.clear();
-  if (name.find('\0') != std::string_view::npos) return false;
-  if (name.empty()) return true;  // the conversion would call it an error
-  if (name.size() > static_cast<std::size_t>(INT_MAX)) return false;
-  const int length = static_cast<int>(name.size());
-  const int needed =
-      ::MultiByteToWideChar(kNameCodePage, MB_ERR_INVALID_CHARS, name.data(), length, nullptr, 0);
-  if (needed <= 0) return false;
-  wide.resize(static_cast<std::size_t>(needed));
-  return ::MultiByteToWideChar(kNameCodePage, MB_ERR_INVALID_CHARS, name.data(), length,
-                               wide.data(), needed) == needed;
-}
+// A file name in UTF-16, read as code page 932, in storage of a fixed size.
+// Invalid when the bytes are no valid code page 932 text: such a name
+// cannot belong to a file made on a Japanese Windows, and guessing at it
+// could create a stray file. Invalid too for a zero byte, since the system
+// would see only the bytes before it, which name another file, and for a
+// name longer than any path.
+class WideName {
+ public:
+  explicit WideName(std::string_view name) {
+    if (name.find('\0') != std::string_view::npos) return;
+    if (name.empty()) {  // the conversion would call it an error
+      valid_ = true;
+      return;
+    }
+    if (name.size() >= kCapacity) return;
+    const int length = static_cast<int>(name.size());
+    const int converted = ::MultiByteToWideChar(kNameCodePage, MB_ERR_INVALID_CHARS, name.data(),
+                                                length, text_, static_cast<int>(kCapacity) - 1);
+    if (converted <= 0) return;
+    text_[converted] = L'\0';
+    valid_ = true;
+  }
+  bool valid() const { return valid_; }
+  bool empty() const { return text_[0] == L'\0'; }
+  const wchar_t* c_str() const { return text_; }
+
+ private:
+  // Long paths (\\?\ prefix) reach 32767 characters; one name never needs more.
+  static constexpr std::size_t kCapacity = 32768;
+  wchar_t text_[kCapacity] = {};
+  bool valid_ = false;
+};
 
 // Windows refuses to open a directory as a file with "access denied"; the
 // caller must hear that it is a directory instead.
-SysError OpenError(const std::wstring& path, DWORD code) {
+SysError OpenError(const WideName& path, DWORD code) {
   if (code == ERROR_ACCESS_DENIED) {
     const DWORD attributes = ::GetFileAttributesW(path.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
@@ -130,8 +145,8 @@ class WindowsPlatform final : public Platform {
   }
 
   OpenResult OpenFile(std::string_view name, Access access, bool create) override {
-    std::wstring path;
-    if (!WideName(name, path)) return {kNoFile, ErrorFromCode(ERROR_INVALID_NAME), 0};
+    const WideName path(name);
+    if (!path.valid()) return {kNoFile, ErrorFromCode(ERROR_INVALID_NAME), 0};
     const DWORD desired = access == Access::kReadWrite ? GENERIC_READ | GENERIC_WRITE
                           : access == Access::kRead    ? GENERIC_READ
                                                        : GENERIC_WRITE;
@@ -151,21 +166,21 @@ class WindowsPlatform final : public Platform {
     return {ToFileHandle(handle), {}, static_cast<std::uint64_t>(size.QuadPart)};
   }
 
-  FileId IdentifyPath(std::string_view name) override {
-    std::wstring path;
-    if (!WideName(name, path) || path.empty()) return {};
+  IdentifyResult IdentifyPath(std::string_view name) override {
+    const WideName path(name);
+    if (!path.valid() || path.empty()) return {{}, ErrorFromCode(ERROR_FILE_NOT_FOUND)};
     // Asking for no access at all meets no sharing conflict, and the backup
     // flag lets a directory be identified too.
     const HANDLE handle =
         ::CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                       nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) return {};
-    const FileId id = IdOfHandle(handle);
+    if (handle == INVALID_HANDLE_VALUE) return {{}, ErrorFromCode(::GetLastError())};
+    const IdentifyResult result = IdOfHandle(handle);
     ::CloseHandle(handle);
-    return id;
+    return result;
   }
 
-  FileId IdentifyFile(FileHandle file) override { return IdOfHandle(ToWinHandle(file)); }
+  IdentifyResult IdentifyFile(FileHandle file) override { return IdOfHandle(ToWinHandle(file)); }
 
   IoResult ReadFile(FileHandle file, std::span<char> buffer) override {
     const std::size_t wanted = buffer.size() < kMaxTransfer ? buffer.size() : kMaxTransfer;
@@ -207,50 +222,59 @@ class WindowsPlatform final : public Platform {
     return {};
   }
 
-  void CloseFile(FileHandle file) override { ::CloseHandle(ToWinHandle(file)); }
+  SysError CloseFile(FileHandle file) override {
+    if (!::CloseHandle(ToWinHandle(file))) return LastError();
+    return {};
+  }
 
-  std::string ErrorText(SysError error) override {
+  std::string_view ErrorText(SysError error) override {
     // English where the system has it, as in the rest of the failure
     // report; otherwise the system's own language, which on a Japanese
     // Windows comes in code page 932 like everything else on the console.
     const DWORD code = static_cast<DWORD>(error.code);
     const DWORD flags = FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS;
-    char text[512];
+    char* const text = error_text_;
     DWORD length =
         ::FormatMessageA(flags, nullptr, code, MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US), text,
-                         sizeof text, nullptr);
+                         sizeof error_text_, nullptr);
     if (length == 0) {
       length = ::FormatMessageA(flags, nullptr, code, MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT),
-                                text, sizeof text, nullptr);
+                                text, sizeof error_text_, nullptr);
     }
-    if (length == 0) return "Unknown error " + std::to_string(code);
+    if (length == 0) {
+      const int written = std::snprintf(text, sizeof error_text_, "Unknown error %lu",
+                                        static_cast<unsigned long>(code));
+      return std::string_view(text, written > 0 ? static_cast<std::size_t>(written) : 0);
+    }
     // System messages end in CR LF; the failure report adds its own end.
     while (length > 0 &&
            (text[length - 1] == '\n' || text[length - 1] == '\r' || text[length - 1] == ' ')) {
       --length;
     }
-    return std::string(text, length);
+    return std::string_view(text, length);
   }
 
-  std::string LocalDateText() override {
+  std::string_view LocalDateText() override {
     // The program never sets a locale, so "%c" is the C locale's form:
     // MM/DD/YY HH:MM:SS.
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     if (::localtime_s(&local, &now) != 0) return {};
-    char text[128];
-    const std::size_t length = std::strftime(text, sizeof text, "%c", &local);
-    return std::string(text, length);
+    const std::size_t length = std::strftime(date_, sizeof date_, "%c", &local);
+    return std::string_view(date_, length);
   }
 
  private:
-  static FileId IdOfHandle(HANDLE handle) {
+  static IdentifyResult IdOfHandle(HANDLE handle) {
     BY_HANDLE_FILE_INFORMATION info;
-    if (!::GetFileInformationByHandle(handle, &info)) return {};
+    if (!::GetFileInformationByHandle(handle, &info)) return {{}, LastError()};
     const std::uint64_t index =
         (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
-    return {info.dwVolumeSerialNumber, index, true};
+    return {{info.dwVolumeSerialNumber, index}, {}};
   }
+
+  char error_text_[512] = {};
+  char date_[128] = {};
 };
 
 }  // namespace

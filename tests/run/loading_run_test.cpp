@@ -20,7 +20,7 @@ constexpr char kReportName[] = "a.TBL.csv";
 
 // The report's header block for table A's answer "a.csv" on the fake clock.
 std::string HeaderBlock(FakePlatform& platform) {
-  std::string date = platform.LocalDateText();
+  std::string date(platform.LocalDateText());
   date.resize(30, ' ');
   return CrLfLines({" TALLYWEAVE [ 151127 ]", " DATE : " + date,
                     std::string(" OUTPUT (A のファイル)：") + kReportName,

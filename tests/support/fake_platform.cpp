@@ -78,16 +78,28 @@ OpenResult FakePlatform::OpenFile(std::string_view name_view, Access access, boo
   return {handle, {}, file.bytes.size()};
 }
 
-FileId FakePlatform::IdentifyPath(std::string_view name) {
+IdentifyResult FakePlatform::IdentifyPath(std::string_view name) {
   const auto found = names_.find(std::string(name));
-  if (found == names_.end()) return {};
-  return {1, found->second, true};
+  if (found == names_.end()) return {{}, PosixError(ENOENT)};
+  const File& file = nodes_.at(found->second);
+  if (file.identify_error) return {{}, *file.identify_error};
+  return {{1, found->second}, {}};
 }
 
-FileId FakePlatform::IdentifyFile(FileHandle file) {
-  const auto found = handles_.find(file);
-  if (found == handles_.end()) return {};
-  return {1, found->second.node, true};
+IdentifyResult FakePlatform::IdentifyFile(FileHandle handle) {
+  const auto found = handles_.find(handle);
+  if (found == handles_.end()) return {{}, PosixError(EBADF)};
+  const File& file = nodes_.at(found->second.node);
+  if (file.identify_error) return {{}, *file.identify_error};
+  return {{1, found->second.node}, {}};
+}
+
+SysError FakePlatform::CloseFile(FileHandle handle) {
+  const auto found = handles_.find(handle);
+  if (found == handles_.end()) return PosixError(EBADF);
+  const File& file = nodes_.at(found->second.node);
+  handles_.erase(found);
+  return file.close_error.value_or(SysError{});
 }
 
 IoResult FakePlatform::ReadFile(FileHandle handle, std::span<char> buffer) {
@@ -131,6 +143,6 @@ SysError FakePlatform::TruncateFile(FileHandle handle, std::uint64_t size) {
   return {};
 }
 
-std::string FakePlatform::ErrorText(SysError error) { return std::strerror(error.code); }
+std::string_view FakePlatform::ErrorText(SysError error) { return std::strerror(error.code); }
 
 }  // namespace tw::testing

@@ -32,6 +32,11 @@ class FakePlatform : public Platform {
     std::optional<std::size_t> read_error_at;
     std::optional<std::size_t> write_limit;
     bool truncate_fails = false;
+    // Telling which file this is fails with this error (stat and fstat).
+    std::optional<SysError> identify_error;
+    // Closing a handle of this file reports this error (the handle is
+    // released all the same).
+    std::optional<SysError> close_error;
   };
 
   FakePlatform();
@@ -58,6 +63,8 @@ class FakePlatform : public Platform {
   const std::string& error_output() const { return stderr_; }
   bool Exists(const std::string& name) const { return names_.count(name) != 0; }
   const File& file(const std::string& name) const;
+  // The file behind `name`, for a fault to be set on it while it is open.
+  File& file(const std::string& name) { return nodes_.at(names_.at(name)); }
   int open_handles() const { return static_cast<int>(handles_.size()); }
   int console_reads() const { return console_reads_; }
   // The largest number of bytes asked for by one read.
@@ -69,14 +76,14 @@ class FakePlatform : public Platform {
   void WriteStandardOutput(std::string_view bytes) override { stdout_.append(bytes); }
   void WriteStandardError(std::string_view bytes) override { stderr_.append(bytes); }
   OpenResult OpenFile(std::string_view name, Access access, bool create) override;
-  FileId IdentifyPath(std::string_view name) override;
-  FileId IdentifyFile(FileHandle file) override;
+  IdentifyResult IdentifyPath(std::string_view name) override;
+  IdentifyResult IdentifyFile(FileHandle file) override;
   IoResult ReadFile(FileHandle file, std::span<char> buffer) override;
   IoResult WriteFile(FileHandle file, std::string_view bytes) override;
   SysError TruncateFile(FileHandle file, std::uint64_t size) override;
-  void CloseFile(FileHandle file) override { handles_.erase(file); }
-  std::string ErrorText(SysError error) override;
-  std::string LocalDateText() override { return date_text_; }
+  SysError CloseFile(FileHandle file) override;
+  std::string_view ErrorText(SysError error) override;
+  std::string_view LocalDateText() override { return date_text_; }
 
  private:
   struct Handle {

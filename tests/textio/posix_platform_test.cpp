@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -95,12 +96,29 @@ TEST_F(PosixPlatformTest, HardLinkIsTheSameFile) {
   ASSERT_EQ(::link(PathOf("a").c_str(), PathOf("alias").c_str()), 0);
   const OpenResult a = platform_.OpenFile(PathOf("a"), Access::kRead, false);
   ASSERT_TRUE(a.error.ok());
-  EXPECT_TRUE(platform_.IdentifyPath(PathOf("alias")).valid);
-  EXPECT_EQ(platform_.IdentifyPath(PathOf("alias")), platform_.IdentifyFile(a.handle));
-  EXPECT_EQ(platform_.IdentifyPath(PathOf("a")), platform_.IdentifyFile(a.handle));
-  EXPECT_NE(platform_.IdentifyPath(PathOf("b")), platform_.IdentifyFile(a.handle));
-  EXPECT_FALSE(platform_.IdentifyPath(PathOf("missing")).valid);
-  platform_.CloseFile(a.handle);
+  const IdentifyResult open = platform_.IdentifyFile(a.handle);
+  ASSERT_TRUE(open.error.ok());
+  const IdentifyResult alias = platform_.IdentifyPath(PathOf("alias"));
+  ASSERT_TRUE(alias.error.ok());
+  EXPECT_EQ(alias.id, open.id);
+  EXPECT_EQ(platform_.IdentifyPath(PathOf("a")).id, open.id);
+  EXPECT_NE(platform_.IdentifyPath(PathOf("b")).id, open.id);
+  EXPECT_TRUE(platform_.CloseFile(a.handle).ok());
+}
+
+// Only a name that leads to no file is "no file"; anything else that keeps
+// the identity from being had is an error of its own.
+TEST_F(PosixPlatformTest, IdentityOfAMissingFileIsNotFound) {
+  MakeFile("plain", "1");
+  EXPECT_EQ(platform_.IdentifyPath(PathOf("missing")).error.kind, ErrorKind::kNotFound);
+  EXPECT_EQ(platform_.IdentifyPath(PathOf("plain") + "/below").error.kind, ErrorKind::kNotFound);
+  EXPECT_EQ(platform_.IdentifyPath(std::string("a\0b", 3)).error.kind, ErrorKind::kNotFound);
+  const IdentifyResult too_long = platform_.IdentifyPath(std::string(PATH_MAX + 10, 'x'));
+  EXPECT_EQ(too_long.error.code, ENAMETOOLONG);
+}
+
+TEST_F(PosixPlatformTest, ACloseOfAFileThatIsNotOpenIsReported) {
+  EXPECT_EQ(platform_.CloseFile(1000).code, EBADF);
 }
 
 TEST_F(PosixPlatformTest, ReadErrorIsReported) {
@@ -122,7 +140,7 @@ TEST_F(PosixPlatformTest, WriteToAFullDeviceIsReported) {
 }
 
 TEST_F(PosixPlatformTest, DateTextFitsTheDateBuffer) {
-  const std::string date = platform_.LocalDateText();
+  const std::string_view date = platform_.LocalDateText();
   EXPECT_FALSE(date.empty());
   EXPECT_LE(date.size(), 80u);
 }

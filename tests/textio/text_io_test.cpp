@@ -233,24 +233,29 @@ TEST_F(TextIoTest, ReportThatCannotBeCreatedIsRefusedForItsReason) {
   }
 }
 
-TEST_F(TextIoTest, TableThatMayNotBeWrittenOpensForReading) {
+// A table is only ever read, so it is opened for reading and nothing else:
+// a file that may not be written opens at once, and one that may not be
+// read is refused rather than taken as an empty table.
+TEST_F(TextIoTest, TableIsOpenedForReadingOnly) {
   platform_.AddFile("ro.csv", "1\n").writable = false;
-  platform_.AddFile("rofs.csv", "2\n");
-  platform_.RefuseOpen("rofs.csv", Access::kReadWrite, PosixError(EROFS));
-  io_.OpenTable("ro.csv");
-  ASSERT_TRUE(io_.ReadTableLine(line_));
-  EXPECT_EQ(Trimmed(line_), "1");
-  io_.CloseTable();
-  io_.OpenTable("rofs.csv");
-  ASSERT_TRUE(io_.ReadTableLine(line_));
-  EXPECT_EQ(Trimmed(line_), "2");
+  platform_.AddFile("rw.csv", "2\n");
+  platform_.RefuseOpen("rw.csv", Access::kReadWrite, PosixError(EIO));
+  platform_.RefuseOpen("rw.csv", Access::kWrite, PosixError(EIO));
+  for (const char* name : {"ro.csv", "rw.csv"}) {
+    io_.OpenTable(name);
+    ASSERT_TRUE(io_.ReadTableLine(line_)) << name;
+    io_.CloseTable();
+  }
+
+  platform_.AddFile("wo.csv", "3\n").readable = false;
+  EXPECT_EQ(FailingRun([&] { io_.OpenTable("wo.csv"); }), kExitFailure);
+  ExpectReport(Unit::kTable, "", "Permission denied trying to open file 'wo.csv'");
 }
 
 TEST_F(TextIoTest, OnlyPermissionAndReadOnlyMediumLeadToAnotherAccess) {
-  platform_.AddFile("t.csv", "1\n");
-  platform_.RefuseOpen("t.csv", Access::kReadWrite, PosixError(EIO));
-  EXPECT_EQ(FailingRun([&] { io_.OpenTable("t.csv"); }), kExitFailure);
-  ExpectReport(Unit::kTable, "", Text(EIO));
+  platform_.RefuseOpen("r.TBL.csv", Access::kReadWrite, PosixError(EIO));
+  EXPECT_EQ(FailingRun([&] { io_.CreateReport("r.TBL.csv"); }), kExitFailure);
+  ExpectReport(Unit::kReport, "", Text(EIO));
 }
 
 TEST_F(TextIoTest, ReportThatMayNotBeReadOpensForWritingOnly) {
@@ -297,6 +302,47 @@ TEST_F(TextIoTest, FileOpenOnTheOtherUnitIsRefused) {
                         "File already opened in another unit");
     EXPECT_EQ(platform.open_handles(), 0);
   }
+}
+
+// A file whose identity cannot be had might be the one open on the other
+// unit: it is refused, never taken for a different file.
+TEST_F(TextIoTest, FileWhoseIdentityCannotBeHadIsRefused) {
+  struct Case {
+    bool table_first;
+    std::string faulty;  // the file whose identity cannot be had
+    Unit refused;
+  };
+  const Case cases[] = {
+      {false, "a.csv", Unit::kTable},      // the name of the table to open
+      {false, "a.TBL.csv", Unit::kTable},  // the open report
+      {true, "a.csv", Unit::kReport},      // the open table
+      {true, "a.TBL.csv", Unit::kReport},  // the name of the report to create
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.faulty);
+    FakePlatform platform;
+    platform.AddFile("a.csv", "1\n");
+    platform.AddFile("a.TBL.csv");
+    TextIo io(platform);
+    EXPECT_EQ(RunUntilFailure(io,
+                              [&] {
+                                if (c.table_first) io.OpenTable("a.csv");
+                                if (!c.table_first) io.CreateReport("a.TBL.csv");
+                                platform.file(c.faulty).identify_error = PosixError(EIO);
+                                if (c.table_first) io.CreateReport("a.TBL.csv");
+                                if (!c.table_first) io.OpenTable("a.csv");
+                              }),
+              kExitFailure);
+    ExpectFailureReport(platform.error_output(), c.refused, "", Text(EIO));
+    EXPECT_EQ(platform.open_handles(), 0);
+  }
+}
+
+TEST_F(TextIoTest, ANameThatLeadsNowhereIsNoOtherUnitsFile) {
+  platform_.AddFile("a.csv", "1\n");
+  io_.CreateReport("a.TBL.csv");
+  EXPECT_EQ(FailingRun([&] { io_.OpenTable("missing.csv"); }), kExitFailure);
+  ExpectReport(Unit::kTable, "", "File 'missing.csv' does not exist");
 }
 
 // --- The report file -------------------------------------------------------
@@ -385,6 +431,67 @@ TEST_F(TextIoTest, FullDiskAtTheFinalFlushEndsTheRun) {
     ExpectFailureReport(platform.error_output(), Unit::kReport, "k.TBL.csv", Text(ENOSPC),
                         "files.cpp");
     EXPECT_EQ(platform.open_handles(), 0);
+  }
+}
+
+TEST_F(TextIoTest, AFullBlockIsWrittenAsSoonAsItIsFull) {
+  platform_.AddFile("k.TBL.csv").write_limit = 8191;
+  io_.CreateReport("k.TBL.csv");
+  // 1024 lines of 6 bytes and CR LF fill the block exactly with the last one.
+  for (int i = 1; i < 1024; ++i) io_.Write(Unit::kReport, u8"(i6)", std::int32_t{i});
+  EXPECT_TRUE(platform_.file("k.TBL.csv").bytes.empty());
+  EXPECT_EQ(FailingRun([&] { io_.Write(Unit::kReport, u8"(i6)", std::int32_t{1024}); }),
+            kExitFailure);
+  ExpectReport(Unit::kReport, "k.TBL.csv", Text(ENOSPC));
+}
+
+TEST_F(TextIoTest, FailedCloseOfTheReportEndsTheRun) {
+  platform_.AddFile("k.TBL.csv").close_error = PosixError(EIO);
+  io_.CreateReport("k.TBL.csv");
+  io_.Write(Unit::kReport, u8"(' TITLE')");
+  EXPECT_EQ(io_.Finish(kExitNormal), kExitFailure);
+  ExpectFailureReport(platform_.error_output(), Unit::kReport, "k.TBL.csv", Text(EIO), "files.cpp");
+  EXPECT_EQ(platform_.open_handles(), 0);
+}
+
+TEST_F(TextIoTest, FailedCloseOfATableLosesNothing) {
+  platform_.AddFile("a.csv", "1\n").close_error = PosixError(EIO);
+  io_.OpenTable("a.csv");
+  io_.CloseTable();
+  io_.OpenTable("a.csv");
+  EXPECT_EQ(io_.Finish(kExitNormal), kExitNormal);
+  EXPECT_TRUE(platform_.error_output().empty());
+}
+
+// --- Whenever the program waits for the user, the report is on disk ---------
+
+TEST_F(TextIoTest, ReportLinesReachTheFileBeforeEveryConsoleRead) {
+  platform_.SetConsoleInput("b.csv\n\n");
+  io_.CreateReport("k.TBL.csv");
+  io_.Write(Unit::kReport, u8"(' TITLE')");
+  io_.ReadAnswer(answer_);
+  EXPECT_EQ(platform_.file("k.TBL.csv").bytes, " TITLE\r\n");
+  io_.Write(Unit::kReport, u8"('more')");
+  io_.WaitForReturn();
+  EXPECT_EQ(platform_.file("k.TBL.csv").bytes, " TITLE\r\nmore\r\n");
+}
+
+TEST_F(TextIoTest, ReportWriteFailureBeforeAConsoleReadEndsTheRunUnread) {
+  const std::function<void(TextIo&, FileNameBuffer&)> reads[] = {
+      [](TextIo& io, FileNameBuffer& answer) { io.ReadAnswer(answer); },
+      [](TextIo& io, FileNameBuffer&) { io.WaitForReturn(); },
+  };
+  for (const auto& read : reads) {
+    FakePlatform platform;
+    platform.SetConsoleInput("b.csv\n");
+    platform.AddFile("k.TBL.csv").write_limit = 3;
+    TextIo io(platform);
+    io.CreateReport("k.TBL.csv");
+    io.Write(Unit::kReport, u8"(' TITLE')");
+    EXPECT_EQ(RunUntilFailure(io, [&] { read(io, answer_); }), kExitFailure);
+    ExpectFailureReport(platform.error_output(), Unit::kReport, "k.TBL.csv", Text(ENOSPC));
+    EXPECT_EQ(platform.console_reads(), 0);
+    EXPECT_EQ(platform.file("k.TBL.csv").bytes, " TI");
   }
 }
 

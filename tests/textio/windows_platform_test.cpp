@@ -141,14 +141,15 @@ TEST_F(WindowsPlatformTest, IdentityIsTheFileNotTheSpelling) {
   const OpenResult opened = platform_.OpenFile("Scores.csv", Access::kRead, false);
   ASSERT_TRUE(opened.error.ok());
 
-  const FileId id = platform_.IdentifyFile(opened.handle);
-  EXPECT_TRUE(id.valid);
-  EXPECT_EQ(platform_.IdentifyPath("SCORES.CSV"), id);
-  EXPECT_EQ(platform_.IdentifyPath(".\\sub\\..\\scores.csv"), id);
-  EXPECT_NE(platform_.IdentifyPath("other.csv"), id);
-  EXPECT_FALSE(platform_.IdentifyPath("missing.csv").valid);
-  EXPECT_FALSE(platform_.IdentifyPath("").valid);
-  platform_.CloseFile(opened.handle);
+  const IdentifyResult open = platform_.IdentifyFile(opened.handle);
+  ASSERT_TRUE(open.error.ok());
+  const FileId id = open.id;
+  EXPECT_EQ(platform_.IdentifyPath("SCORES.CSV").id, id);
+  EXPECT_EQ(platform_.IdentifyPath(".\\sub\\..\\scores.csv").id, id);
+  EXPECT_NE(platform_.IdentifyPath("other.csv").id, id);
+  EXPECT_EQ(platform_.IdentifyPath("missing.csv").error.kind, ErrorKind::kNotFound);
+  EXPECT_EQ(platform_.IdentifyPath("").error.kind, ErrorKind::kNotFound);
+  EXPECT_TRUE(platform_.CloseFile(opened.handle).ok());
 }
 
 TEST_F(WindowsPlatformTest, CutAfterFirstLinesDropsOldContentAndWritingGoesOn) {
@@ -184,7 +185,7 @@ TEST_F(WindowsPlatformTest, ErrorTextIsOneSentenceWithoutLineEnd) {
   // The wording differs between Windows versions (and wine); the form does
   // not. The failure report puts its own line end after it.
   for (const DWORD code : {ERROR_FILE_NOT_FOUND, ERROR_DISK_FULL, ERROR_NOT_READY}) {
-    const std::string text = platform_.ErrorText({ErrorKind::kOther, static_cast<int>(code)});
+    const std::string text(platform_.ErrorText({ErrorKind::kOther, static_cast<int>(code)}));
     SCOPED_TRACE(text);
     ASSERT_GT(text.size(), 1u);
     EXPECT_EQ(text.back(), '.');
@@ -196,7 +197,8 @@ TEST_F(WindowsPlatformTest, ErrorTextIsOneSentenceWithoutLineEnd) {
 
 TEST_F(WindowsPlatformTest, DateTextIsMonthDayYearAndTime) {
   const std::regex form(R"(\d\d/\d\d/\d\d \d\d:\d\d:\d\d)");
-  EXPECT_TRUE(std::regex_match(platform_.LocalDateText(), form)) << platform_.LocalDateText();
+  const std::string date(platform_.LocalDateText());
+  EXPECT_TRUE(std::regex_match(date, form)) << date;
 }
 
 TEST_F(WindowsPlatformTest, OutputStreamsAreBinaryInputStaysAsDelivered) {
