@@ -102,17 +102,26 @@ wait_until_wine_settles() {
   echo "== windows: wine's services still changing after 30 s; testing all the same"
 }
 
-# The failed tests of the last ctest run that printed nothing at all. Every
-# test program prints its first line before any test starts, so such a test
-# never reached the program: wine failed to start it.
+# The failed tests of the last ctest run that wine failed to start: tests
+# run by wine itself of which not one line of output comes from the test
+# program, which prints its first line before any test starts; at most
+# wine's own error lines ("0034:err:" and "wine:"), as when it could not load
+# the program's libraries. (With those messages silenced, as for the golden
+# cases, such a test ends with no output at all.)
 tests_that_never_started() {
   local log="$build/Testing/Temporary"
   [[ -s "$log/LastTestsFailed.log" ]] || return 0
   awk 'FNR == NR { sub(/^[0-9]+:/, ""); failed[$0] = 1; next }
        /^[0-9]+\/[0-9]+ Test: / { name = substr($0, index($0, "Test: ") + 6) }
-       /^Output:$/ { getline; inside = 1; empty = 1; next }
-       inside && /^<end of output>$/ { inside = 0; if (empty && name in failed) print name; next }
-       inside { empty = 0 }' "$log/LastTestsFailed.log" "$log/LastTest.log"
+       /^Command: / { by_wine = /^Command: "[^"]*\/wine"/ }
+       /^Output:$/ { getline; inside = 1; started = 0; next }
+       inside && /^<end of output>$/ {
+         inside = 0
+         if (by_wine && !started && name in failed) print name
+         next
+       }
+       inside && !/^[0-9a-f]+:err:|^wine: |^$/ { started = 1 }' \
+    "$log/LastTestsFailed.log" "$log/LastTest.log"
 }
 
 # The whole suite; a test that wine failed to start (and only such a test)
@@ -127,7 +136,7 @@ run_tests() {
   if [[ -z "$never_started" || "$(grep -c . <<<"$never_started")" != "$failed" ]]; then
     return 1
   fi
-  echo "== windows: wine did not start these tests (no output at all); once more:"
+  echo "== windows: wine did not start these tests (their output is above); once more:"
   echo "$never_started"
   "${ctest[@]}" --rerun-failed
 }
