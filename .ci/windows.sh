@@ -97,7 +97,10 @@ wait_until_wine_settles() {
     sleep 2
     waited=$((waited + 2))
     after="$(wine_processes)"
-    [[ "$after" != "$before" ]] || return 0
+    if [[ "$after" == "$before" ]]; then
+      echo "== windows: wine settled after $waited s, $(grep -c . <<<"$after") processes"
+      return 0
+    fi
   done
   echo "== windows: wine's services still changing after 30 s; testing all the same"
 }
