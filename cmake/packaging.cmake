@@ -8,6 +8,10 @@
 # The .tar.gz has the licence beside the README; the .deb has it as the
 # Debian copyright file, with a Debian changelog and lintian's overrides.
 #
+# Both carry the offline page, tallyweave.html, when TW_WEB_PAGE names a
+# built one (the wasm preset builds it; CI sets this): beside the program in
+# the .zip, in share/tallyweave/ on Linux.
+#
 #   cmake --install <build> --prefix <dir>
 #   cd <build> && cpack              (every package of the platform)
 #
@@ -23,8 +27,19 @@ set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 set(TW_FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 
+set(TW_WEB_PAGE "" CACHE FILEPATH "A built tallyweave.html for the packages to carry")
+# A page removed since (a cleaned build) leaves the packages without it.
+if(TW_WEB_PAGE AND NOT EXISTS "${TW_WEB_PAGE}")
+  message(WARNING "TW_WEB_PAGE names no file, the packages go without the page: ${TW_WEB_PAGE}")
+  set(TW_WEB_PAGE "")
+endif()
+
 if(WIN32)
   install(TARGETS tallyweave RUNTIME DESTINATION . COMPONENT program)
+  if(TW_WEB_PAGE)
+    install(FILES ${TW_WEB_PAGE} DESTINATION . RENAME tallyweave.html
+            PERMISSIONS ${TW_FILE_PERMISSIONS} COMPONENT program)
+  endif()
   install(FILES README.md DESTINATION . PERMISSIONS ${TW_FILE_PERMISSIONS} COMPONENT program)
   install(DIRECTORY examples/ DESTINATION examples FILE_PERMISSIONS ${TW_FILE_PERMISSIONS}
           COMPONENT program ${TW_EXAMPLE_TABLES})
@@ -35,6 +50,10 @@ if(WIN32)
 else()
   set(TW_DOC_DIR share/doc/tallyweave)
   install(TARGETS tallyweave RUNTIME DESTINATION bin COMPONENT program)
+  if(TW_WEB_PAGE)
+    install(FILES ${TW_WEB_PAGE} DESTINATION share/tallyweave RENAME tallyweave.html
+            PERMISSIONS ${TW_FILE_PERMISSIONS} COMPONENT program)
+  endif()
   install(FILES README.md DESTINATION ${TW_DOC_DIR} PERMISSIONS ${TW_FILE_PERMISSIONS}
           COMPONENT program)
   install(DIRECTORY examples/ DESTINATION ${TW_DOC_DIR}/examples

@@ -5,6 +5,8 @@
 #include <limits>
 #include <utility>
 
+#include "textio/bytes.h"
+
 namespace tw {
 namespace {
 
@@ -104,7 +106,7 @@ AlignedAddend AlignBelow(ExtendedFloat smaller, std::int64_t exponent_gap) {
 ExtendedFloat ExtendedFromInteger(std::uint64_t value) { return Normalized(value, 0); }
 
 ExtendedFloat ExtendedFromFloat(float value) {
-  const auto bits = std::bit_cast<std::uint32_t>(value);
+  const auto bits = BitCast<std::uint32_t>(value);
   const auto biased_exponent = static_cast<std::int32_t>((bits >> kFloatFractionBits) & 0xFFu);
   const std::uint32_t fraction = bits & kFloatFractionMask;
   if (biased_exponent == 0) return Normalized(fraction, kFloatSubnormalQuantumExponent);
@@ -209,16 +211,16 @@ float RoundToFloat(ExtendedFloat value) {
   if (subnormal) {
     // A subnormal that rounds up to 2^23 is exactly the smallest normal's bit
     // pattern, so the kept bits are the encoding either way.
-    return std::bit_cast<float>(static_cast<std::uint32_t>(kept));
+    return BitCast<float>(static_cast<std::uint32_t>(kept));
   }
   if (kept == (std::uint64_t{1} << (kFloatFractionBits + 1))) {
     kept >>= 1;
     ++top_exponent;
   }
-  if (top_exponent > kFloatMaxExponent) return std::bit_cast<float>(kFloatInfinityBits);
+  if (top_exponent > kFloatMaxExponent) return BitCast<float>(kFloatInfinityBits);
   const auto biased = static_cast<std::uint32_t>(top_exponent + kFloatExponentBias);
   const auto fraction = static_cast<std::uint32_t>(kept) & kFloatFractionMask;
-  return std::bit_cast<float>((biased << kFloatFractionBits) | fraction);
+  return BitCast<float>((biased << kFloatFractionBits) | fraction);
 }
 
 }  // namespace tw

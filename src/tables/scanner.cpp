@@ -1,7 +1,6 @@
 #include "tables/scanner.h"
 
 #include <array>
-#include <bit>
 #include <cfloat>
 #include <cstddef>
 #include <cstdint>
@@ -10,6 +9,7 @@
 
 #include "tables/extended_float.h"
 #include "textio/buffers.h"
+#include "textio/bytes.h"
 
 namespace tw {
 namespace {
@@ -235,7 +235,7 @@ bool QuotientByDouble(float accumulator, std::int32_t decimal_count, float& quot
   if (decimal_count > kLargestExactDoublePower) return false;
   const double exact_enough = static_cast<double>(accumulator) /
                               kDoublePowersOfTen[static_cast<std::size_t>(decimal_count)];
-  if ((std::bit_cast<std::uint64_t>(exact_enough) & kBitsDroppedByFloat) == kHalfwayToFloat) {
+  if ((BitCast<std::uint64_t>(exact_enough) & kBitsDroppedByFloat) == kHalfwayToFloat) {
     return false;
   }
   quotient = static_cast<float>(exact_enough);

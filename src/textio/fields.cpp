@@ -1,9 +1,10 @@
 #include "textio/fields.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstddef>
 #include <cstdint>
+
+#include "textio/bytes.h"
 
 namespace tw {
 namespace {
@@ -78,7 +79,7 @@ struct ExactFloat {
 };
 
 ExactFloat Decompose(float value) {
-  const std::uint32_t bits = std::bit_cast<std::uint32_t>(value);
+  const std::uint32_t bits = BitCast<std::uint32_t>(value);
   const std::uint32_t biased = (bits >> 23) & 0xFF;
   const std::uint32_t fraction = bits & 0x7FFFFF;
   ExactFloat exact{(bits >> 31) != 0, fraction, -149};

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <string>
 
+#include "support/allocation_count.h"
 #include "support/fake_platform.h"
 #include "support/sjis.h"
 #include "textio/units.h"
@@ -14,6 +15,7 @@
 namespace tw {
 namespace {
 
+using ::tw::testing::AllocationCount;
 using ::tw::testing::CrLfLines;
 using ::tw::testing::FakePlatform;
 using ::tw::testing::PosixError;
@@ -223,9 +225,92 @@ TEST_F(RunTest, ANormalRunEndsWithTheClosingPromptAndNoLineEnd) {
   platform_.AddFile("a.csv", "");
   platform_.AddFile("b.csv", "");
   ASSERT_EQ(Run("a.csv\nb.csv\n\n\n"), kExitNormal);
-  EXPECT_TRUE(
-      platform_.console_output().ends_with(CrLfLines({" " + std::string(40, '-'), "", "", ""}) +
-                                           Sjis("     よければリターンしてください・・・・・")));
+  std::string rule(41, '-');  // one blank, then 40 dashes
+  rule[0] = ' ';
+  EXPECT_TRUE(platform_.console_output().ends_with(
+      CrLfLines({rule, "", "", ""}) + Sjis("     よければリターンしてください・・・・・")));
+}
+
+// The in-memory platform, with every call marked as the platform's own, so
+// that what the run itself asks for can be counted.
+class MarkedPlatform : public Platform {
+ public:
+  explicit MarkedPlatform(Platform& platform) : platform_(platform) {}
+
+  IoResult ReadStandardInput(std::span<char> buffer) override {
+    const testing::InsidePlatform inside;
+    return platform_.ReadStandardInput(buffer);
+  }
+  void WriteStandardOutput(std::string_view bytes) override {
+    const testing::InsidePlatform inside;
+    platform_.WriteStandardOutput(bytes);
+  }
+  void WriteStandardError(std::string_view bytes) override {
+    const testing::InsidePlatform inside;
+    platform_.WriteStandardError(bytes);
+  }
+  OpenResult OpenFile(std::string_view name, Access access, bool create) override {
+    const testing::InsidePlatform inside;
+    return platform_.OpenFile(name, access, create);
+  }
+  IdentifyResult IdentifyPath(std::string_view name) override {
+    const testing::InsidePlatform inside;
+    return platform_.IdentifyPath(name);
+  }
+  IdentifyResult IdentifyFile(FileHandle file) override {
+    const testing::InsidePlatform inside;
+    return platform_.IdentifyFile(file);
+  }
+  IoResult ReadFile(FileHandle file, std::span<char> buffer) override {
+    const testing::InsidePlatform inside;
+    return platform_.ReadFile(file, buffer);
+  }
+  IoResult WriteFile(FileHandle file, std::string_view bytes) override {
+    const testing::InsidePlatform inside;
+    return platform_.WriteFile(file, bytes);
+  }
+  SysError TruncateFile(FileHandle file, std::uint64_t size) override {
+    const testing::InsidePlatform inside;
+    return platform_.TruncateFile(file, size);
+  }
+  SysError CloseFile(FileHandle file) override {
+    const testing::InsidePlatform inside;
+    return platform_.CloseFile(file);
+  }
+  std::string_view ErrorText(SysError error) override {
+    const testing::InsidePlatform inside;
+    return platform_.ErrorText(error);
+  }
+  std::string_view LocalDateText() override {
+    const testing::InsidePlatform inside;
+    return platform_.LocalDateText();
+  }
+
+ private:
+  Platform& platform_;
+};
+
+// Everything a run keeps is reserved before it starts, so no run can fail
+// for want of memory: not a whole run, and not one that ends in a failure
+// report naming a file.
+TEST(RunMemoryTest, ARunAsksForNoMemory) {
+  struct Case {
+    std::string answers;
+    int status;
+  };
+  const Case cases[] = {{"a.csv\nb.csv\n\n\n", kExitNormal},
+                        {"a.csv\nmissing.csv\n", kExitFailure}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answers);
+    FakePlatform platform;
+    platform.AddFile("a.csv", "1,X,1A,10\r\n2,Y,1B,20\r\n");
+    platform.AddFile("b.csv", "3,X,1A,30\r\n");
+    platform.SetConsoleInput(c.answers);
+    MarkedPlatform marked(platform);
+    const AllocationCount count;
+    EXPECT_EQ(RunTallyWeave(marked), c.status);
+    EXPECT_EQ(count.requests(), 0u);
+  }
 }
 
 }  // namespace

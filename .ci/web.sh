@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# The offline page (tallyweave.html) and the program as WebAssembly, tested.
+#
+#   bash .ci/web.sh
+#
+# Installs what it lacks (Debian's emscripten and chromium, a Japanese font
+# so that the screenshot is readable, the browser driver from npm), builds
+# the native program and the page, runs the golden end-to-end cases against
+# the WebAssembly program under node, drives the page in headless Chromium
+# against the native program, and packs the Linux packages (and the Windows
+# .zip, when .ci/windows.sh has built it) again with the page inside. Every
+# step is bounded in time; the timings are printed at the end. Needs root
+# for the installs; nothing here uses the network but the installs.
+set -euo pipefail
+exec </dev/null
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+cd "$root"
+export DEBIAN_FRONTEND=noninteractive
+
+started=$SECONDS
+step_started=$SECONDS
+timings=()
+step_done() {
+  timings+=("$1 $((SECONDS - step_started)) s")
+  step_started=$SECONDS
+}
+
+echo "== web: packages"
+source "$root/.ci/install-missing.sh"
+install_missing cmake make g++ emscripten chromium fonts-ipafont-gothic
+command -v npm >/dev/null || install_missing nodejs npm
+(cd tests/web && timeout 300 npm ci --no-audit --no-fund --loglevel=error)
+step_done install
+
+echo "== web: the native program (the page's reports are compared with its own)"
+timeout 900 cmake --workflow --preset release >/dev/null
+step_done native
+
+echo "== web: the page and the golden cases under node"
+timeout 1200 cmake --workflow --preset wasm
+page="$root/build/wasm/tallyweave.html"
+echo "tallyweave.html: $(stat -c %s "$page") bytes"
+step_done wasm
+
+echo "== web: the page in headless Chromium"
+screenshot="$root/build/wasm/tallyweave-finished-run.png"
+(cd tests/web &&
+  TW_PAGE="$page" TW_NATIVE="$root/build/release/tallyweave" TW_SCREENSHOT="$screenshot" \
+    timeout 600 node --test page_test.mjs)
+echo "screenshot of a finished run: $screenshot"
+step_done browser
+
+echo "== web: the packages carry the page"
+# Packs what the earlier CI steps built and tested, without building again.
+pack_with_page() {
+  local build="$1"
+  shift
+  cmake -S . -B "$build" -DTW_WEB_PAGE="$page" -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON >/dev/null
+  (cd "$build" && timeout 300 cpack "$@" >/dev/null)
+  cmake -S . -B "$build" -UCMAKE_SKIP_INSTALL_ALL_DEPENDENCY >/dev/null
+}
+pack_with_page build/release
+ls build/release/*.deb build/release/*.tar.gz
+if [[ -f build/windows/CMakeCache.txt ]]; then
+  pack_with_page build/windows -G ZIP
+  ls build/windows/*.zip
+fi
+step_done package
+
+echo "== web: ${timings[*]}; total $((SECONDS - started)) s"

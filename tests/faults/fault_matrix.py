@@ -1,0 +1,473 @@
+#!/usr/bin/env python3
+"""The built program against faults that only the operating system can make.
+
+Runs the program on the sample tables in a directory of its own, once
+cleanly under strace to learn which system call does what, and then once for
+every row of the matrix below: a system call that fails (injected by strace),
+a signal while the program waits for the user, a FIFO as a table, a table
+that may only be written. Each row checks standard output, the two lines of
+a failure report on standard error, the exit status and the report's bytes,
+which must be an exact prefix of the full report wherever the run ended
+early: nothing written before the end may be lost.
+
+    fault_matrix.py PROGRAM EXAMPLES_DIR
+
+Exits 77 (skipped) when strace is missing or cannot trace here.
+"""
+
+import fcntl
+import os
+import platform
+import re
+import shutil
+import signal
+import struct
+import subprocess
+import sys
+import tempfile
+import termios
+import threading
+import time
+
+SKIP = 77
+TIMEOUT = 10  # seconds for one run; a run that hangs fails its row
+
+ANSWERS = ["kokugo.csv", "sugaku.csv", "eigo.csv", "", ""]  # A, B, C, D, closing Return
+REPORT = "kokugo.TBL.csv"
+TABLES = ["kokugo.csv", "sugaku.csv", "eigo.csv"]
+STAT_CALLS = {"stat", "fstat", "newfstatat", "statx", "stat64", "fstat64", "fstatat64"}
+# The number of read() on the machines the test knows; signal rows need it
+# to tell that the program is waiting on the console.
+READ_SYSCALL = {"x86_64": 0, "aarch64": 63, "riscv64": 63}.get(platform.machine())
+
+FAILURE_REPORT = re.compile(
+    rb"At line [1-9][0-9]* of file \S+ \(unit = (\d), file = '([^']*)'\)\n[^\n:]+: ([^\n]*)\n")
+DATE_FIELD = re.compile(rb"( DATE : ).{30}", re.DOTALL)
+
+
+def masked(report):
+    """The report with its date, the one thing that differs between runs."""
+    return DATE_FIELD.sub(lambda m: m.group(1) + b"X" * 30, report, count=1)
+
+
+class Run:
+    def __init__(self, status, console, error, report):
+        self.status = status
+        self.console = console
+        self.error = error
+        self.report = report  # None when no report file exists
+
+
+class Workspace:
+    """A fresh copy of the sample tables for one run."""
+
+    def __init__(self, examples, root):
+        self.dir = tempfile.mkdtemp(dir=root)
+        os.chmod(self.dir, 0o777)  # a run as another user writes its report here
+        for name in TABLES:
+            shutil.copyfile(os.path.join(examples, name), os.path.join(self.dir, name))
+
+    def path(self, name):
+        return os.path.join(self.dir, name)
+
+    def report(self):
+        try:
+            with open(self.path(REPORT), "rb") as f:
+                return f.read()
+        except FileNotFoundError:
+            return None
+
+
+class Trace:
+    """What a clean run did, system call by system call, as strace saw it."""
+
+    LINE = re.compile(r"^(\w+)\((.*)\)\s+= (-?\d+|\?)")
+
+    def __init__(self, path):
+        self.calls = []  # (name, args, result, index among calls of that name)
+        counts = {}
+        with open(path, encoding="latin-1") as f:
+            for line in f:
+                match = self.LINE.match(line)
+                if not match:
+                    continue
+                name, args, result = match.group(1), match.group(2), match.group(3)
+                counts[name] = counts.get(name, 0) + 1
+                value = int(result) if result != "?" else None
+                self.calls.append((name, args, value, counts[name]))
+
+    @staticmethod
+    def fd(args):
+        first = args.split(",", 1)[0].strip()
+        return int(first) if first.isdigit() else None
+
+    def opened(self, name):
+        for call, args, result, _ in self.calls:
+            if call in ("open", "openat") and '"%s"' % name in args and result is not None \
+                    and result >= 0:
+                return result
+        raise AssertionError("the clean run never opened " + name)
+
+    def positions(self, predicate):
+        return [i for i, call in enumerate(self.calls) if predicate(*call)]
+
+    def bytes_written_before(self, position, fd):
+        total = 0
+        for call, args, result, _ in self.calls[:position]:
+            if call == "write" and self.fd(args) == fd and result and result > 0:
+                total += result
+        return total
+
+
+def unread_bytes(pipe):
+    """Bytes written to a pipe that its reader has not taken yet."""
+    return struct.unpack("i", fcntl.ioctl(pipe.fileno(), termios.FIONREAD, b"\0" * 4))[0]
+
+
+def give_answers(child, answers):
+    """Gives the answers one at a time, each once the one before has been
+    read, so that every wait for the user is a read of its own. False when
+    the program stopped taking them and was still running at the time-out."""
+    for answer in answers:
+        try:
+            child.stdin.write(answer.encode() + b"\n")
+            child.stdin.flush()
+        except BrokenPipeError:  # the run has ended
+            return True
+        deadline = time.monotonic() + TIMEOUT
+        while unread_bytes(child.stdin) > 0 and child.poll() is None:
+            if time.monotonic() > deadline:
+                return False
+            time.sleep(0.002)
+    return True
+
+
+def run_answering(program, work, prefix=()):
+    """Runs the program as a user would answer it: one answer per wait."""
+    child = subprocess.Popen(list(prefix) + [program], cwd=work.dir, stdin=subprocess.PIPE,
+                             stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    output = {}
+    readers = [threading.Thread(target=lambda k=k, f=f: output.__setitem__(k, f.read()))
+               for k, f in (("out", child.stdout), ("err", child.stderr))]
+    for reader in readers:
+        reader.start()
+    status = None  # None: the run never ended and was killed
+    if give_answers(child, ANSWERS):
+        try:
+            child.stdin.close()
+        except BrokenPipeError:
+            pass
+        try:
+            status = child.wait(TIMEOUT)
+        except subprocess.TimeoutExpired:
+            pass
+    if status is None:
+        child.kill()
+        child.wait()
+    for reader in readers:
+        reader.join(TIMEOUT)
+    return Run(status, output.get("out", b""), output.get("err", b""), work.report())
+
+
+def strace_can_trace():
+    try:
+        return subprocess.run(["strace", "-qq", "-o", os.devnull, "true"],
+                              timeout=TIMEOUT).returncode == 0
+    except (OSError, subprocess.TimeoutExpired):
+        return False
+
+
+def clean_trace(program, examples, root):
+    work = Workspace(examples, root)
+    trace_path = os.path.join(root, "clean.trace")
+    clean = run_answering(program, work, ["strace", "-qq", "-o", trace_path])
+    if clean.status != 0:
+        raise AssertionError("the clean run under strace ended with %s: %r"
+                             % (clean.status, clean.error))
+    return clean, Trace(trace_path)
+
+
+class Matrix:
+    def __init__(self, program, examples, root):
+        self.program = program
+        self.examples = examples
+        self.root = root
+        self.failures = []
+        self.rows = 0
+
+    def check(self, row, condition, what):
+        if not condition:
+            self.failures.append("%s: %s" % (row, what))
+
+    def expect_failure_report(self, row, error, unit, name, reason):
+        match = FAILURE_REPORT.fullmatch(error)
+        self.check(row, match is not None, "stderr is not a two-line failure report: %r" % error)
+        if match:
+            self.check(row, match.group(1) == str(unit).encode(), "unit %s" % match.group(1))
+            self.check(row, match.group(2) == name.encode(), "file %r" % match.group(2))
+            self.check(row, match.group(3) == reason.encode(), "reason %r" % match.group(3))
+
+    def expect_report_prefix(self, row, got, full, length=None):
+        self.check(row, got is not None, "no report file")
+        if got is None:
+            return
+        got = masked(got)
+        self.check(row, full.startswith(got), "the report is not a prefix of the full report")
+        if length is not None:
+            self.check(row, len(got) == length, "report of %d bytes, not %d" % (len(got), length))
+
+
+def strace_inject(call, error, when):
+    return ["strace", "-qq", "-o", os.devnull, "-e", "trace=" + call,
+            "-e", "inject=%s:error=%s:when=%s" % (call, error, when)]
+
+
+def syscall_rows(m, clean, trace):
+    """Rows in which one system call fails or is interrupted."""
+    report_fd = trace.opened(REPORT)
+    full_console = clean.console
+    full_report = masked(clean.report)
+
+    def stdout_before(position):
+        return trace.bytes_written_before(position, 1)
+
+    # Writes to the report: the first, a later one, the last.
+    report_writes = trace.positions(lambda c, a, r, i: c == "write" and Trace.fd(a) == report_fd)
+    # The report reaches the file before each wait for the user, so a run
+    # of the sample tables writes it at several points.
+    m.check("clean run", len(report_writes) >= 3,
+            "the report was written %d times, not once per wait" % len(report_writes))
+    picks = {"first": report_writes[0], "second": report_writes[min(1, len(report_writes) - 1)],
+             "last": report_writes[-1]}
+    for error, reason in (("ENOSPC", os.strerror(28)), ("EIO", os.strerror(5))):
+        for which, position in picks.items():
+            row = "%s on the report's %s write" % (error, which)
+            work = Workspace(m.examples, m.root)
+            got = run_answering(m.program, work, strace_inject("write", error, trace.calls[position][3]))
+            m.rows += 1
+            m.check(row, got.status == 2, "exit status %s" % got.status)
+            m.check(row, got.console == full_console[:stdout_before(position)],
+                    "console is not the clean console up to that write")
+            m.expect_failure_report(row, got.error, 2, REPORT, reason)
+            m.expect_report_prefix(row, got.report, full_report,
+                                   trace.bytes_written_before(position, report_fd))
+
+    # The close of the report.
+    closes = trace.positions(lambda c, a, r, i: c == "close" and Trace.fd(a) == report_fd)
+    row = "EIO on the report's close"
+    work = Workspace(m.examples, m.root)
+    got = run_answering(m.program, work, strace_inject("close", "EIO", trace.calls[closes[-1]][3]))
+    m.rows += 1
+    m.check(row, got.status == 2, "exit status %s" % got.status)
+    m.check(row, got.console == full_console, "console differs from the clean run")
+    m.expect_failure_report(row, got.error, 2, REPORT, os.strerror(5))
+    m.expect_report_prefix(row, got.report, full_report, len(full_report))
+
+    # Reads of the tables: the first read of A, the read of B, the last read of C.
+    table_fds = {}
+    reads = []
+    for position, (call, args, result, index) in enumerate(trace.calls):
+        if call in ("open", "openat") and result is not None and result >= 0:
+            for name in TABLES:
+                if '"%s"' % name in args:
+                    table_fds[result] = name
+        if call == "read" and Trace.fd(args) in table_fds:
+            reads.append((position, table_fds[Trace.fd(args)]))
+    b_reads = [r for r in reads if r[1] == "sugaku.csv"]
+    picks = {"first": reads[0], "middle": b_reads[0], "end": reads[-1]}
+    for which, (position, table) in picks.items():
+        row = "EIO on a table read (%s, %s)" % (which, table)
+        work = Workspace(m.examples, m.root)
+        got = run_answering(m.program, work, strace_inject("read", "EIO", trace.calls[position][3]))
+        m.rows += 1
+        m.check(row, got.status == 2, "exit status %s" % got.status)
+        m.check(row, got.console == full_console[:stdout_before(position)],
+                "console is not the clean console up to that read")
+        m.expect_failure_report(row, got.error, 1, table, os.strerror(5))
+        m.expect_report_prefix(row, got.report, full_report)
+        if got.report is not None:
+            m.check(row, len(got.report) >= trace.bytes_written_before(position, report_fd),
+                    "the report lost bytes that were already written")
+
+    # Every other read and write interrupted: the program tries again and
+    # nothing changes. Reads before the program's own (the loader's) are
+    # left alone, since they are not the program's to retry.
+    console_reads = trace.positions(lambda c, a, r, i: c == "read" and Trace.fd(a) == 0)
+    first_read = trace.calls[console_reads[0]][3]
+    row = "EINTR on every other read and write"
+    work = Workspace(m.examples, m.root)
+    got = run_answering(m.program, work,
+              ["strace", "-qq", "-o", os.devnull, "-e", "trace=read,write",
+               "-e", "inject=read:error=EINTR:when=%d+2" % first_read,
+               "-e", "inject=write:error=EINTR:when=1+2"])
+    m.rows += 1
+    m.check(row, got.status == 0, "exit status %s" % got.status)
+    m.check(row, got.console == full_console, "console differs from the clean run")
+    m.check(row, got.error == b"", "stderr %r" % got.error)
+    m.expect_report_prefix(row, got.report, full_report, len(full_report))
+
+    # The identity check before table B is opened: "is this the report?"
+    # Both of its questions fail in turn: the name's and the report's.
+    b_stat = trace.positions(
+        lambda c, a, r, i: c in STAT_CALLS and '"sugaku.csv"' in a and not a.startswith("3,"))[0]
+    report_stat = next(p for p in range(b_stat + 1, len(trace.calls))
+                       if trace.calls[p][0] in STAT_CALLS
+                       and Trace.fd(trace.calls[p][1]) == report_fd)
+    for which, position in (("the name of table B", b_stat), ("the open report", report_stat)):
+        row = "EIO on the identity of %s" % which
+        call, _, _, index = trace.calls[position]
+        work = Workspace(m.examples, m.root)
+        got = run_answering(m.program, work, strace_inject(call, "EIO", index))
+        m.rows += 1
+        m.check(row, got.status == 2, "exit status %s" % got.status)
+        m.check(row, got.console == full_console[:stdout_before(position)],
+                "console is not the clean console up to table B's answer")
+        m.expect_failure_report(row, got.error, 1, "", os.strerror(5))
+        m.expect_report_prefix(row, got.report, full_report,
+                               trace.bytes_written_before(position, report_fd))
+        m.check(row, got.report is None or len(got.report) < len(full_report),
+                "table B was read although it could not be told from the report")
+
+
+def waiting_on_console(pid):
+    try:
+        with open("/proc/%d/syscall" % pid) as f:
+            fields = f.read().split()
+    except OSError:
+        return False
+    return len(fields) > 1 and fields[0] == str(READ_SYSCALL) and int(fields[1], 16) == 0
+
+
+def signal_rows(m, clean, trace):
+    """A signal at each wait for the user: the report holds all lines so far."""
+    if READ_SYSCALL is None:
+        print("signal rows skipped: unknown machine " + platform.machine())
+        return
+    report_fd_calls = trace.opened(REPORT)
+    console_reads = trace.positions(lambda c, a, r, i: c == "read" and Trace.fd(a) == 0)
+    full_report = masked(clean.report)
+    waits = ["A", "B", "C", "D", "closing"]
+    assert len(console_reads) >= len(waits)
+    for sig in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
+        for k, wait in enumerate(waits):
+            row = "%s at the %s prompt" % (sig.name, wait)
+            m.rows += 1
+            work = Workspace(m.examples, m.root)
+            out_path = os.path.join(work.dir, "..", os.path.basename(work.dir) + ".out")
+            with open(out_path, "wb") as out:
+                child = subprocess.Popen([m.program], cwd=work.dir, stdin=subprocess.PIPE,
+                                         stdout=out, stderr=subprocess.PIPE)
+                if not give_answers(child, ANSWERS[:k]):
+                    child.kill()
+                shown = trace.bytes_written_before(console_reads[k], 1)
+                deadline = time.monotonic() + TIMEOUT
+                while not (os.path.getsize(out_path) >= shown and waiting_on_console(child.pid)):
+                    if time.monotonic() > deadline or child.poll() is not None:
+                        break
+                    time.sleep(0.005)
+                child.send_signal(sig)
+                _, error = child.communicate(timeout=TIMEOUT)
+            with open(out_path, "rb") as f:
+                console = f.read()
+            m.check(row, child.returncode == -sig, "ended with %d" % child.returncode)
+            m.check(row, console == clean.console[:shown], "console differs")
+            m.check(row, error == b"", "stderr %r" % error)
+            report = work.report()
+            if k == 0:
+                m.check(row, report is None, "a report exists before table A's answer")
+                continue
+            # From table B's prompt on, the header is on disk; at the closing
+            # prompt, the whole report.
+            m.check(row, report, "the report is empty")
+            expected = len(full_report) if wait == "closing" else \
+                trace.bytes_written_before(console_reads[k], report_fd_calls)
+            m.expect_report_prefix(row, report, full_report, expected)
+
+
+def fifo_row(m, clean):
+    """Table B through a FIFO, as process substitution gives it: it ends
+    when its writer closes, and the report is that of the plain file."""
+    row = "a FIFO as table B"
+    m.rows += 1
+    work = Workspace(m.examples, m.root)
+    with open(work.path("sugaku.csv"), "rb") as f:
+        table = f.read()
+    os.unlink(work.path("sugaku.csv"))
+    os.mkfifo(work.path("sugaku.csv"))
+
+    def feed():
+        with open(work.path("sugaku.csv"), "wb") as fifo:  # waits for the reader
+            fifo.write(table)
+
+    writer = threading.Thread(target=feed, daemon=True)
+    writer.start()
+    got = run_answering(m.program, work)
+    if got.status is None:
+        m.check(row, False, "the run never ended")
+        os.open(work.path("sugaku.csv"), os.O_RDONLY | os.O_NONBLOCK)  # let the writer go
+        return
+    writer.join(TIMEOUT)
+    m.check(row, got.status == 0, "exit status %s" % got.status)
+    m.check(row, got.console == clean.console, "console differs from the clean run")
+    m.expect_report_prefix(row, got.report, masked(clean.report), len(clean.report))
+
+
+def write_only_row(m):
+    """A table that may be written but not read is refused, not read as
+    empty. Root may read anything, so as root the program runs as nobody."""
+    row = "a write-only table B"
+    prefix = []
+    as_root = os.geteuid() == 0
+    if as_root:
+        setpriv = shutil.which("setpriv")
+        if not setpriv:
+            print("write-only row skipped: no setpriv to leave root")
+            return
+        prefix = [setpriv, "--reuid=65534", "--regid=65534", "--clear-groups"]
+    m.rows += 1
+    work = Workspace(m.examples, m.root)
+    for name in TABLES:
+        os.chmod(work.path(name), 0o644)
+    os.chmod(work.path("sugaku.csv"), 0o200)
+    if as_root:
+        os.chown(work.path("sugaku.csv"), 65534, 65534)  # nobody may write it, not read it
+    got = run_answering(m.program, work, prefix)
+    m.check(row, got.status == 2, "exit status %s" % got.status)
+    m.expect_failure_report(row, got.error, 1, "",
+                            "Permission denied trying to open file 'sugaku.csv'")
+
+
+def main():
+    if len(sys.argv) != 3:
+        print(__doc__)
+        return 2
+    program = os.path.abspath(sys.argv[1])
+    examples = os.path.abspath(sys.argv[2])
+    if not shutil.which("strace"):
+        print("skipped: strace is not installed (Debian package strace)")
+        return SKIP
+    if not strace_can_trace():
+        print("skipped: strace may not trace processes here")
+        return SKIP
+    # A leak checker stops the program's threads with ptrace at its end,
+    # which a traced program may not do; the matrix is about files.
+    os.environ["ASAN_OPTIONS"] = (os.environ.get("ASAN_OPTIONS", "") + ":detect_leaks=0").lstrip(":")
+    root = tempfile.mkdtemp(prefix="tw-faults-")
+    os.chmod(root, 0o755)
+    try:
+        clean, trace = clean_trace(program, examples, root)
+        m = Matrix(program, examples, root)
+        syscall_rows(m, clean, trace)
+        signal_rows(m, clean, trace)
+        fifo_row(m, clean)
+        write_only_row(m)
+    finally:
+        shutil.rmtree(root, ignore_errors=True)
+    for failure in m.failures:
+        print("FAILED " + failure)
+    print("%d rows, %d failed checks" % (m.rows, len(m.failures)))
+    return 1 if m.failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

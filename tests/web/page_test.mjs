@@ -1,0 +1,390 @@
+// The page (tallyweave.html) in headless Chromium: every run is checked
+// against the native console program given the same tables and answers, so
+// the page must show the same console texts, end with the same status and
+// offer the same report bytes (only the report's date may differ).
+//
+//   TW_PAGE=.../tallyweave.html TW_NATIVE=.../tallyweave [TW_SCREENSHOT=...png]
+//   node --test page_test.mjs
+import assert from 'node:assert/strict';
+import {spawnSync} from 'node:child_process';
+import {existsSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync} from 'node:fs';
+import {createServer} from 'node:http';
+import {tmpdir} from 'node:os';
+import {basename, join, resolve} from 'node:path';
+import {after, before, describe, test} from 'node:test';
+import {pathToFileURL} from 'node:url';
+
+import puppeteer from 'puppeteer-core';
+
+const HERE = import.meta.dirname;
+const PAGE = resolve(process.env.TW_PAGE ?? join(HERE, '../../build/wasm/tallyweave.html'));
+const NATIVE = resolve(process.env.TW_NATIVE ?? join(HERE, '../../build/release/tallyweave'));
+const SCREENSHOT = process.env.TW_SCREENSHOT;
+const EXAMPLES = join(HERE, '../../examples');
+const PAGE_URL = pathToFileURL(PAGE).href;
+
+const sjis = new TextDecoder('shift_jis');
+const asText = (bytes) => sjis.decode(bytes).replace(/\r\n?/g, '\n');
+const sample = (name) => ({name, bytes: readFileSync(join(EXAMPLES, name))});
+const table = (name, ...lines) => ({name, bytes: Buffer.from(lines.map((l) => l + '\r\n').join(''))});
+
+// " DATE : " and the 30 bytes of the date behind it.
+function maskDate(bytes) {
+  const at = Buffer.from(bytes).indexOf(' DATE : ');
+  if (at < 0) return Buffer.from(bytes);
+  const masked = Buffer.from(bytes);
+  masked.fill('#', at + 8, Math.min(at + 38, masked.length));
+  return masked;
+}
+const maskLineNumbers = (text) => text.replace(/At line \d+/g, 'At line <n>');
+
+let browser;
+let scratch;
+let downloads = 0;
+
+before(async () => {
+  assert.ok(existsSync(PAGE), `no page at ${PAGE}`);
+  assert.ok(existsSync(NATIVE), `no native program at ${NATIVE}`);
+  scratch = mkdtempSync(join(tmpdir(), 'tallyweave-page-'));
+  browser = await puppeteer.launch({
+    executablePath: process.env.CHROMIUM ?? '/usr/bin/chromium',
+    headless: true,
+    userDataDir: join(scratch, 'profile'),
+    args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
+      '--disable-background-networking', '--disable-component-update', '--disable-sync',
+      '--allow-file-access-from-files', '--lang=ja-JP'],
+  });
+});
+
+after(async () => {
+  await browser?.close();
+  if (scratch) rmSync(scratch, {recursive: true, force: true});
+});
+
+// A fresh tab on the page. Every request it makes is recorded and anything
+// but the page itself (and the page's own blob: downloads) is refused.
+async function openPage(url = PAGE_URL) {
+  const page = await browser.newPage();
+  await page.setViewport({width: 1280, height: 960});
+  const requests = [];
+  const strays = [];
+  // Script errors and refusals of the page's own policy show here.
+  const problems = [];
+  page.on('pageerror', (error) => problems.push(String(error)));
+  page.on('console', (message) => {
+    if (message.type() === 'error') problems.push(message.text());
+  });
+  await page.setRequestInterception(true);
+  page.on('request', (request) => {
+    requests.push(request.url());
+    const own = request.url() === url || request.url().startsWith('blob:');
+    if (own) {
+      request.continue();
+    } else {
+      strays.push(request.url());
+      request.abort();
+    }
+  });
+  const downloadDir = join(scratch, `downloads-${++downloads}`);
+  const session = await page.createCDPSession();
+  await session.send('Browser.setDownloadBehavior', {behavior: 'allow', downloadPath: downloadDir});
+  await page.goto(url);
+  await page.waitForSelector('body[data-state="awaiting"]');
+  return {page, requests, strays, problems, downloadDir};
+}
+
+async function closePage({page, strays, problems}, expectedProblems = 0) {
+  await page.close();
+  assert.deepEqual(strays, [], 'the page asked for something beyond itself');
+  assert.equal(problems.length, expectedProblems, problems.join('\n'));
+}
+
+async function addByPicker(page, files) {
+  const dir = mkdtempSync(join(scratch, 'tables-'));
+  const paths = files.map(({name, bytes}) => {
+    writeFileSync(join(dir, name), bytes);
+    return join(dir, name);
+  });
+  const picker = await page.$('#file-picker');
+  await picker.uploadFile(...paths);
+  await waitForListed(page, files.map((file) => file.name));
+}
+
+// The browser's own drop event, with the files in its DataTransfer.
+async function addByDrop(page, files) {
+  const encoded = files.map(({name, bytes}) => ({name, base64: Buffer.from(bytes).toString('base64')}));
+  await page.evaluate((dropped) => {
+    const transfer = new DataTransfer();
+    for (const {name, base64} of dropped) {
+      const bytes = Uint8Array.from(atob(base64), (character) => character.charCodeAt(0));
+      transfer.items.add(new File([bytes], name));
+    }
+    const zone = document.querySelector('#drop-zone');
+    zone.dispatchEvent(new DragEvent('dragover', {dataTransfer: transfer, bubbles: true}));
+    zone.dispatchEvent(new DragEvent('drop', {dataTransfer: transfer, bubbles: true}));
+  }, encoded);
+  await waitForListed(page, files.map((file) => file.name));
+}
+
+async function waitForListed(page, names) {
+  await page.waitForFunction((wanted) => {
+    const listed = [...document.querySelectorAll('#file-list li')].map((item) => item.dataset.name);
+    return wanted.every((name) => listed.includes(name));
+  }, {}, names);
+}
+
+// Answers the prompt the page shows: typed, or by clicking a listed file
+// ({click: name}), or the end of the console input ({end: true}).
+async function answer(page, reply) {
+  await page.waitForSelector('body[data-state="awaiting"] #answer, body[data-state="ended"]');
+  assert.equal(await page.evaluate(() => document.body.dataset.state), 'awaiting',
+      `the run ended before the answer ${JSON.stringify(reply)}`);
+  if (reply.click) {
+    const items = await page.$$('#file-list li');
+    for (const item of items) {
+      if (await item.evaluate((element) => element.dataset.name) === reply.click) {
+        await (await item.$('.file-name')).click();
+        break;
+      }
+    }
+  } else if (reply.end) {
+    await page.focus('#answer');
+    await page.keyboard.down('Control');
+    await page.keyboard.press('d');
+    await page.keyboard.up('Control');
+  } else {
+    await page.type('#answer', reply);
+    await page.keyboard.press('Enter');
+  }
+  await page.waitForFunction(() => document.body.dataset.state !== 'awaiting' ||
+      !document.querySelector('#answer')?.value);
+}
+
+async function waitForEnd(page) {
+  await page.waitForSelector('body[data-state="ended"]');
+  return page.evaluate(() => ({
+    status: Number(document.body.dataset.exitStatus),
+    stdout: [...document.querySelectorAll('#console span:not(.answer):not(.error)')]
+        .map((span) => span.textContent).join(''),
+    stderr: [...document.querySelectorAll('#console span.error')].map((span) => span.textContent)
+        .join(''),
+    report: document.querySelector('#report').hidden ? null :
+        document.querySelector('#download').getAttribute('download'),
+  }));
+}
+
+async function download(page, downloadDir, selector, name) {
+  await page.click(selector);
+  const path = join(downloadDir, name);
+  const deadline = Date.now() + 10000;
+  while (!existsSync(path) || readdirSync(downloadDir).some((file) => file.endsWith('.crdownload'))) {
+    assert.ok(Date.now() < deadline, `${name} was not downloaded`);
+    await new Promise((done) => setTimeout(done, 50));
+  }
+  return readFileSync(path);
+}
+
+// Text as CP932 bytes, for the console program's file names and answers:
+// the Shift_JIS decoder run backwards, enough for texts whose characters
+// have one code each.
+const cp932 = (() => {
+  const codes = new Map();
+  for (let byte = 0xa1; byte <= 0xdf; ++byte) codes.set(sjis.decode(Uint8Array.of(byte)), [byte]);
+  for (let lead = 0x81; lead <= 0xfc; ++lead) {
+    for (let trail = 0x40; trail <= 0xfc; ++trail) {
+      const text = sjis.decode(Uint8Array.of(lead, trail));
+      if (text.length === 1 && !codes.has(text)) codes.set(text, [lead, trail]);
+    }
+  }
+  const code = (c) => {
+    if (c < '\x80') return [c.charCodeAt(0)];
+    assert.ok(codes.has(c), `no CP932 code for ${c}`);
+    return codes.get(c);
+  };
+  return (text) => Buffer.from([...text].flatMap(code));
+})();
+
+// The console program in a fresh directory with the same tables and answers.
+function runNative(files, replies) {
+  const dir = mkdtempSync(join(scratch, 'native-'));
+  const path = (name) => Buffer.concat([Buffer.from(dir + '/'), cp932(name)]);
+  for (const {name, bytes} of files) writeFileSync(path(name), bytes);
+  let input = '';
+  for (const reply of replies) {
+    if (reply.end) break;
+    input += (reply.click ?? reply) + '\n';
+  }
+  const run = spawnSync(NATIVE, [], {cwd: dir, input: cp932(input)});
+  const reports = readdirSync(dir, {encoding: 'buffer'}).map((name) => sjis.decode(name))
+      .filter((name) => !files.some((file) => file.name === name));
+  return {
+    status: run.status,
+    stdout: asText(run.stdout),
+    stderr: asText(run.stderr),
+    report: reports.length ? {name: reports[0], bytes: readFileSync(path(reports[0]))} : null,
+  };
+}
+
+// One run in the page and the same run on the console, compared. `kept`
+// are tables the page holds from earlier runs.
+async function runBoth(opened, {files, replies, dropped = [], kept = []}) {
+  const {page, downloadDir} = opened;
+  if (files.length) await addByPicker(page, files);
+  if (dropped.length) await addByDrop(page, dropped);
+  for (const reply of replies) await answer(page, reply);
+  const shown = await waitForEnd(page);
+  const expected = runNative([...kept, ...files, ...dropped], replies);
+  assert.equal(shown.status, expected.status, 'exit status');
+  assert.equal(shown.stdout, expected.stdout, 'console output');
+  assert.equal(maskLineNumbers(shown.stderr), maskLineNumbers(expected.stderr), 'standard error');
+  assert.equal(shown.report, expected.report?.name ?? null, 'report offered');
+  let reportBytes = null;
+  if (expected.report) {
+    reportBytes = await download(page, downloadDir, '#download', expected.report.name);
+    assert.ok(maskDate(reportBytes).equals(maskDate(expected.report.bytes)), 'report bytes');
+  }
+  return {shown, reportBytes};
+}
+
+const SAMPLES = ['kokugo.csv', 'sugaku.csv', 'eigo.csv'].map(sample);
+
+describe('the page opened from disk', () => {
+  test('merges the sample tables into the console program\'s report', async () => {
+    const opened = await openPage();
+    const {page} = opened;
+    const {reportBytes} = await runBoth(opened, {
+      files: SAMPLES,
+      replies: [{click: 'kokugo.csv'}, 'sugaku.csv', 'eigo.csv', '', ''],
+    });
+    // The date is the browser's clock in the form the POSIX program writes.
+    const date = reportBytes.toString('latin1').match(/ DATE : (.{30})/)[1];
+    assert.match(date, /^[A-Z][a-z]{2} [A-Z][a-z]{2} [ 1-3]\d \d\d:\d\d:\d\d \d{4} {6}$/);
+    // The report is shown as a table too, one row per line.
+    const rows = await page.$$eval('#report-table tr', (trs) => trs.map((tr) => tr.textContent));
+    assert.equal(rows.length, asText(reportBytes).trimEnd().split('\n').length);
+    assert.ok(rows.some((row) => row.includes('山田太郎')));
+    if (SCREENSHOT) {
+      await page.click('[data-language="ja"]');
+      await page.screenshot({path: SCREENSHOT, fullPage: true});
+    }
+    await closePage(opened);
+  });
+
+  test('takes Japanese file names, typed or clicked, as CP932 like the console', async () => {
+    // 表 is 95 5C: its second byte is the backslash of ASCII.
+    const opened = await openPage();
+    await runBoth(opened, {
+      files: [{name: '国語表.csv', bytes: sample('kokugo.csv').bytes}],
+      dropped: [{name: 'ｽｳｶﾞｸ.csv', bytes: sample('sugaku.csv').bytes}],
+      replies: ['国語表.csv', {click: 'ｽｳｶﾞｸ.csv'}, '', ''],
+    });
+    await closePage(opened);
+  });
+
+  // Each way a run can end, as the console program ends it.
+  const ENDINGS = [
+    {name: 'no dot in table A\'s name', files: [table('scores', '1,Aoki,1A,50')],
+      replies: ['scores', '']},
+    {name: 'a missing table', files: [], replies: ['missing.csv']},
+    {name: 'a missing table B', files: [sample('kokugo.csv')], replies: ['kokugo.csv', 'nothing.csv']},
+    {name: 'a line without three commas', files: [sample('kokugo.csv')],
+      dropped: [table('bad.csv', '20001,Aoki,1A,50', '20002,Baba')],
+      replies: ['kokugo.csv', 'bad.csv', '']},
+    {name: 'five records for one examinee',
+      files: [table('a.csv', '1,Aoki,1A,50', '2,Aoki,1A,51', '3,Aoki,1A,52'),
+        table('b.csv', '4,Aoki,1A,53', '5,Aoki,1A,54')],
+      replies: ['a.csv', 'b.csv', '']},
+    {name: 'the end of the console input', files: SAMPLES,
+      replies: ['kokugo.csv', 'sugaku.csv', {end: true}]},
+    {name: 'the report given as table B', files: [sample('kokugo.csv')],
+      replies: ['kokugo.csv', 'kokugo.TBL.csv']},
+  ];
+  for (const ending of ENDINGS) {
+    test(`ends on ${ending.name} as the console does`, async () => {
+      const opened = await openPage();
+      await runBoth(opened, ending);
+      await closePage(opened);
+    });
+  }
+
+  test('starts new runs without reloading, also in the middle of one', async () => {
+    const opened = await openPage();
+    const {page, requests} = opened;
+    await runBoth(opened, {files: SAMPLES, replies: ['kokugo.csv', 'sugaku.csv', '', '']});
+    await page.click('#new-run');
+    // Abandoned at the prompt for table B: the next run starts clean.
+    await answer(page, 'sugaku.csv');
+    await page.click('#new-run');
+    await page.waitForSelector('body[data-state="awaiting"] #answer');
+    const rules = await page.$eval('#console', (view) => view.textContent.split('='.repeat(50)));
+    assert.equal(rules.length, 3, 'one banner (two rules of equals signs) on the console');
+    // The tables added earlier and the report written are still there.
+    const {shown} = await runBoth(opened,
+        {files: [], kept: SAMPLES, replies: ['eigo.csv', 'kokugo.csv', '', '']});
+    assert.equal(shown.status, 0);
+    assert.deepEqual(requests, [PAGE_URL, ...requests.slice(1).filter((u) => u.startsWith('blob:'))]);
+    await closePage(opened);
+  });
+
+  test('saves the transcript and switches its own labels between languages', async () => {
+    const opened = await openPage();
+    const {page, downloadDir} = opened;
+    await answer(page, 'missing.csv');
+    await waitForEnd(page);
+    const transcript = (await download(page, downloadDir, '#save-transcript',
+        'tallyweave-transcript.txt')).toString('utf8');
+    assert.ok(transcript.includes('試験 A の成績: missing.csv\r\n'));
+    assert.ok(transcript.includes("Runtime error: File 'missing.csv' does not exist"));
+    await page.click('[data-language="en"]');
+    assert.equal(await page.$eval('#new-run', (button) => button.textContent), 'New run');
+    await page.click('[data-language="ja"]');
+    assert.equal(await page.$eval('#new-run', (button) => button.textContent), '新しく実行');
+    await closePage(opened);
+  });
+
+  test('says so when the browser cannot run the program', async () => {
+    const page = await browser.newPage();
+    await page.evaluateOnNewDocument(() => {
+      delete window.WebAssembly;
+    });
+    await page.goto(PAGE_URL);
+    await page.waitForSelector('body[data-state="stopped"]');
+    assert.match(await page.$eval('#console .error', (line) => line.textContent),
+        /The program stopped unexpectedly|プログラムが異常終了しました/);
+    await page.close();
+  });
+
+  test('can fetch nothing, by its own policy', async () => {
+    const opened = await openPage();
+    const refused = await opened.page.evaluate(() =>
+      fetch('http://127.0.0.1:9/').then(() => false, () => true));
+    assert.ok(refused);
+    assert.deepEqual(opened.requests, [PAGE_URL]);
+    assert.match(opened.problems.join('\n'), /Content Security Policy/);
+    await closePage(opened, opened.problems.length);
+  });
+});
+
+describe('the page from a web server', () => {
+  test('runs as from disk', async () => {
+    const html = readFileSync(PAGE);
+    const served = [];  // what the browser asked for, favicons included
+    const server = createServer((request, response) => {
+      served.push(request.url);
+      response.writeHead(request.url === '/tallyweave.html' ? 200 : 404,
+          {'Content-Type': 'text/html; charset=utf-8'});
+      response.end(request.url === '/tallyweave.html' ? html : '');
+    });
+    await new Promise((done) => server.listen(0, '127.0.0.1', done));
+    try {
+      const url = `http://127.0.0.1:${server.address().port}/${basename(PAGE)}`;
+      const opened = await openPage(url);
+      await runBoth(opened, {files: SAMPLES, replies: ['kokugo.csv', 'sugaku.csv', 'eigo.csv', '', '']});
+      assert.deepEqual(opened.requests.filter((u) => !u.startsWith('blob:')), [url]);
+      assert.deepEqual(served, ['/tallyweave.html']);
+      await closePage(opened);
+    } finally {
+      server.close();
+    }
+  });
+});

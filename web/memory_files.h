@@ -1,0 +1,81 @@
+// The page's file system: files held in memory, named by raw bytes.
+//
+// The page puts the tables the user adds here (their names already turned
+// into CP932 bytes, as a Japanese Windows console would pass them) and takes
+// the reports back out. A file replaced or removed while the program still
+// has it open stays readable through that handle, as on POSIX systems, so
+// that adding or removing files during a run never disturbs the run.
+//
+// Contract: no method throws; refusals come back as POSIX error numbers in a
+// SysError, and ErrorText() words them as the GNU C library does, so a
+// failure report in the page reads as on the Linux console.
+#ifndef TALLYWEAVE_WEB_MEMORY_FILES_H_
+#define TALLYWEAVE_WEB_MEMORY_FILES_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "textio/platform.h"
+
+namespace tw::web {
+
+class MemoryFiles {
+ public:
+  // The page's side. Put() replaces a file of that name; false when there
+  // is no memory for it.
+  bool Put(std::string_view name, std::string_view bytes);
+  void Remove(std::string_view name);
+  // The named file's bytes; nullptr when there is none.
+  const std::string* Find(std::string_view name) const;
+
+  // The program's side, as the platform seam asks for it.
+  OpenResult Open(std::string_view name, Access access, bool create);
+  IdentifyResult IdentifyPath(std::string_view name) const;
+  IdentifyResult IdentifyFile(FileHandle file) const;
+  IoResult Read(FileHandle file, std::span<char> buffer);
+  IoResult Write(FileHandle file, std::string_view bytes);
+  SysError Truncate(FileHandle file, std::uint64_t size);
+  // The name the file was opened under and, when it was written to through
+  // this handle, its bytes as they stand.
+  struct Closed {
+    std::string name;
+    bool written = false;
+    std::string bytes;
+  };
+  Closed Close(FileHandle file);  // an unknown handle gives an empty name
+  // Closes whatever a run left open.
+  void CloseAll();
+
+  static std::string_view ErrorText(SysError error);
+
+ private:
+  struct Node {
+    std::string bytes;
+    int open_count = 0;
+    bool named = true;  // false once replaced or removed: dies on its last close
+  };
+  struct Handle {
+    std::uint64_t node = 0;
+    std::size_t position = 0;
+    Access access = Access::kRead;
+    std::string name;
+    bool written = false;
+  };
+
+  void Unname(std::uint64_t node);
+  Handle* FindHandle(FileHandle file);
+
+  std::map<std::string, std::uint64_t, std::less<>> names_;
+  std::map<std::uint64_t, Node> nodes_;
+  std::map<FileHandle, Handle> handles_;
+  std::uint64_t next_node_ = 1;
+  FileHandle next_handle_ = 3;  // 0 to 2 are the console streams elsewhere
+};
+
+}  // namespace tw::web
+
+#endif  // TALLYWEAVE_WEB_MEMORY_FILES_H_

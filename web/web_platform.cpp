@@ -1,0 +1,85 @@
+#include "web_platform.h"
+
+#include <emscripten.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <ctime>
+
+#include "textio/errno_kinds.h"
+
+// The page's side of the seam, in the page's script (tallyweave.html).
+// Module.page is the object the page hands to the module when it creates it.
+// (The bodies are JavaScript, which clang-format would take for C++.)
+// clang-format off
+
+// Waits for the user's next answer and copies up to `capacity` of its bytes
+// (CP932, ending in a line feed); 0 at the end of the console input, -1 when
+// the page cannot read.
+EM_ASYNC_JS(int, tw_page_read_console, (char* buffer, int capacity), {
+  return await Module.page.readConsole(buffer, capacity);
+});
+
+// stream 1 is standard output, 2 standard error.
+EM_JS(void, tw_page_write_console, (int stream, const char* bytes, int size), {
+  Module.page.writeConsole(stream, HEAPU8.slice(bytes, bytes + size));
+});
+
+EM_JS(void, tw_page_file_written, (const char* name, int name_size, const char* bytes, int size), {
+  Module.page.fileWritten(HEAPU8.slice(name, name + name_size), HEAPU8.slice(bytes, bytes + size));
+});
+
+// The browser's local time as the fields of a struct tm.
+EM_JS(void, tw_page_local_time, (int* fields), {
+  const now = new Date();
+  const values = [now.getSeconds(), now.getMinutes(), now.getHours(), now.getDate(),
+                  now.getMonth(), now.getFullYear() - 1900, now.getDay()];
+  for (let i = 0; i < values.length; ++i) HEAP32[(fields >> 2) + i] = values[i];
+});
+
+// clang-format on
+
+namespace tw::web {
+
+IoResult WebPlatform::ReadStandardInput(std::span<char> buffer) {
+  const int got = tw_page_read_console(buffer.data(), static_cast<int>(buffer.size()));
+  if (got < 0) return {0, SysErrorFromErrno(EIO)};
+  return {static_cast<std::size_t>(got), {}};
+}
+
+void WebPlatform::WriteStandardOutput(std::string_view bytes) {
+  tw_page_write_console(1, bytes.data(), static_cast<int>(bytes.size()));
+}
+
+void WebPlatform::WriteStandardError(std::string_view bytes) {
+  tw_page_write_console(2, bytes.data(), static_cast<int>(bytes.size()));
+}
+
+SysError WebPlatform::CloseFile(FileHandle file) {
+  const MemoryFiles::Closed closed = files_.Close(file);
+  // The page offers every file the run wrote, as it stands once closed.
+  if (closed.written) {
+    tw_page_file_written(closed.name.data(), static_cast<int>(closed.name.size()),
+                         closed.bytes.data(), static_cast<int>(closed.bytes.size()));
+  }
+  return {};
+}
+
+// The date text the POSIX program writes: strftime's "%c" in the C locale,
+// such as "Mon Dec 14 09:30:00 2026", from the browser's local time.
+std::string_view WebPlatform::LocalDateText() {
+  int fields[7] = {};
+  tw_page_local_time(fields);
+  std::tm local{};
+  local.tm_sec = fields[0];
+  local.tm_min = fields[1];
+  local.tm_hour = fields[2];
+  local.tm_mday = fields[3];
+  local.tm_mon = fields[4];
+  local.tm_year = fields[5];
+  local.tm_wday = fields[6];
+  const std::size_t length = std::strftime(date_, sizeof date_, "%c", &local);
+  return std::string_view(date_, length);
+}
+
+}  // namespace tw::web
