@@ -48,10 +48,17 @@ step_done build
 # not for this shell, which looked for locales before it was made.
 { export LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8; } 2>/dev/null
 export WINEDEBUG=-all WINEARCH=win64
+# Ends the prefix's wine and removes the prefix and the folder of the
+# server's socket, which the prefix's file "wineserver" names.
 stop_wine() {
   [[ -n "${WINEPREFIX:-}" ]] || return 0
   wineserver -k 2>/dev/null || true
   wineserver -w 2>/dev/null || true
+  local sockets
+  sockets="$(cat "$WINEPREFIX/wineserver" 2>/dev/null || true)"
+  if [[ "$sockets" == wine-?????? ]]; then
+    rm -rf "${TMPDIR:-/tmp}/$sockets"
+  fi
   rm -rf "$WINEPREFIX"
   unset WINEPREFIX
 }
