@@ -85,7 +85,18 @@ else()
   install(FILES packaging/copyright ${PROJECT_BINARY_DIR}/packaging/changelog.gz
           DESTINATION ${TW_DOC_DIR} PERMISSIONS ${TW_FILE_PERMISSIONS} COMPONENT debian
           EXCLUDE_FROM_ALL)
-  install(FILES packaging/lintian-overrides DESTINATION share/lintian/overrides
+  # lintian's overrides, each with its reason; the page's only where the
+  # package carries the page.
+  set(TW_PAGE_LINTIAN_OVERRIDE "")
+  if(TW_WEB_PAGE)
+    set(TW_PAGE_LINTIAN_OVERRIDE
+        "# The offline page is the program itself, run in a browser, not a document
+# about it.
+tallyweave: package-contains-documentation-outside-usr-share-doc [usr/share/tallyweave/tallyweave.html]")
+  endif()
+  configure_file(packaging/lintian-overrides.in ${PROJECT_BINARY_DIR}/packaging/lintian-overrides
+                 @ONLY)
+  install(FILES ${PROJECT_BINARY_DIR}/packaging/lintian-overrides DESTINATION share/lintian/overrides
           RENAME tallyweave PERMISSIONS ${TW_FILE_PERMISSIONS} COMPONENT debian
           EXCLUDE_FROM_ALL)
   set(CPACK_GENERATOR TGZ DEB)
