@@ -1,10 +1,13 @@
 # Install rules and packages.
 #
 # Windows: a .zip whose folder holds tallyweave.exe, tallyweave-check.exe,
-# the README and the sample tables, ready to unpack and double-click (or to
-# drop tables on the check); nothing else to install.
-# Linux: a .tar.gz and a .deb with both programs in bin/ and the README and
-# sample tables in share/doc/tallyweave/.
+# the README, the licence and the sample tables, ready to unpack and
+# double-click (or to drop tables on the check); nothing else to install.
+# Linux: a .tar.gz and a .deb with both programs in bin/, their manual pages
+# in share/man/man1/, and the README and sample tables in
+# share/doc/tallyweave/.
+# The .tar.gz has the licence beside the README; the .deb has it as the
+# Debian copyright file, with a Debian changelog and lintian's overrides.
 #
 # Both carry the offline page, tallyweave.html, when TW_WEB_PAGE names a
 # built one (the wasm preset builds it; CI sets this): beside the program in
@@ -12,9 +15,18 @@
 #
 #   cmake --install <build> --prefix <dir>
 #   cd <build> && cpack              (every package of the platform)
+#
+# Each package takes the component "program" and one of its own: "licence"
+# (the archives) or "debian" (the .deb, left out of a plain cmake --install);
+# cmake/cpack_per_generator.cmake.in picks them.
 
 # The sample tables, but never a report that a trial run left beside them.
 set(TW_EXAMPLE_TABLES FILES_MATCHING PATTERN "*.csv" PATTERN "*.TBL.csv" EXCLUDE)
+# Packages get the usual modes whatever the umask of the machine that builds
+# them: rwxr-xr-x for folders and the program, rw-r--r-- for the rest.
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+set(TW_FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 
 set(TW_WEB_PAGE "" CACHE FILEPATH "A built tallyweave.html for the packages to carry")
 # A page removed since (a cleaned build) leaves the packages without it.
@@ -24,21 +36,72 @@ if(TW_WEB_PAGE AND NOT EXISTS "${TW_WEB_PAGE}")
 endif()
 
 if(WIN32)
-  install(TARGETS tallyweave tallyweave-check RUNTIME DESTINATION .)
+  install(TARGETS tallyweave tallyweave-check RUNTIME DESTINATION . COMPONENT program)
   if(TW_WEB_PAGE)
-    install(FILES ${TW_WEB_PAGE} DESTINATION . RENAME tallyweave.html)
+    install(FILES ${TW_WEB_PAGE} DESTINATION . RENAME tallyweave.html
+            PERMISSIONS ${TW_FILE_PERMISSIONS} COMPONENT program)
   endif()
-  install(FILES README.md DESTINATION .)
-  install(DIRECTORY examples/ DESTINATION examples ${TW_EXAMPLE_TABLES})
+  install(FILES README.md DESTINATION . PERMISSIONS ${TW_FILE_PERMISSIONS} COMPONENT program)
+  install(DIRECTORY examples/ DESTINATION examples FILE_PERMISSIONS ${TW_FILE_PERMISSIONS}
+          COMPONENT program ${TW_EXAMPLE_TABLES})
+  # A name Windows opens with a double-click.
+  install(FILES LICENSE DESTINATION . RENAME LICENSE.txt PERMISSIONS ${TW_FILE_PERMISSIONS}
+          COMPONENT licence)
   set(CPACK_GENERATOR ZIP)
 else()
   set(TW_DOC_DIR share/doc/tallyweave)
-  install(TARGETS tallyweave tallyweave-check RUNTIME DESTINATION bin)
+  install(TARGETS tallyweave tallyweave-check RUNTIME DESTINATION bin COMPONENT program)
   if(TW_WEB_PAGE)
-    install(FILES ${TW_WEB_PAGE} DESTINATION share/tallyweave RENAME tallyweave.html)
+    install(FILES ${TW_WEB_PAGE} DESTINATION share/tallyweave RENAME tallyweave.html
+            PERMISSIONS ${TW_FILE_PERMISSIONS} COMPONENT program)
   endif()
-  install(FILES README.md DESTINATION ${TW_DOC_DIR})
-  install(DIRECTORY examples/ DESTINATION ${TW_DOC_DIR}/examples ${TW_EXAMPLE_TABLES})
+  install(FILES README.md DESTINATION ${TW_DOC_DIR} PERMISSIONS ${TW_FILE_PERMISSIONS}
+          COMPONENT program)
+  install(DIRECTORY examples/ DESTINATION ${TW_DOC_DIR}/examples
+          FILE_PERMISSIONS ${TW_FILE_PERMISSIONS} COMPONENT program ${TW_EXAMPLE_TABLES})
+  install(FILES LICENSE DESTINATION ${TW_DOC_DIR} PERMISSIONS ${TW_FILE_PERMISSIONS}
+          COMPONENT licence)
+
+  # The manual page and the changelog are installed compressed, as Debian
+  # has them; -n leaves the name and time out, so the bytes do not change
+  # from build to build.
+  set(TW_GZIPPED)
+  foreach(source_and_name IN ITEMS "packaging/tallyweave.1|tallyweave.1"
+                                   "packaging/tallyweave-check.1|tallyweave-check.1"
+                                   "packaging/changelog|changelog")
+    string(REPLACE "|" ";" source_and_name "${source_and_name}")
+    list(GET source_and_name 0 source)
+    list(GET source_and_name 1 name)
+    set(copy ${PROJECT_BINARY_DIR}/packaging/${name})
+    add_custom_command(
+      OUTPUT ${copy}.gz
+      COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/${source} ${copy}
+      COMMAND gzip -9nf ${copy}
+      DEPENDS ${PROJECT_SOURCE_DIR}/${source}
+      VERBATIM)
+    list(APPEND TW_GZIPPED ${copy}.gz)
+  endforeach()
+  add_custom_target(tallyweave_docs ALL DEPENDS ${TW_GZIPPED})
+  install(FILES ${PROJECT_BINARY_DIR}/packaging/tallyweave.1.gz
+                ${PROJECT_BINARY_DIR}/packaging/tallyweave-check.1.gz DESTINATION share/man/man1
+          PERMISSIONS ${TW_FILE_PERMISSIONS} COMPONENT program)
+  install(FILES packaging/copyright ${PROJECT_BINARY_DIR}/packaging/changelog.gz
+          DESTINATION ${TW_DOC_DIR} PERMISSIONS ${TW_FILE_PERMISSIONS} COMPONENT debian
+          EXCLUDE_FROM_ALL)
+  # lintian's overrides, each with its reason; the page's only where the
+  # package carries the page.
+  set(TW_PAGE_LINTIAN_OVERRIDE "")
+  if(TW_WEB_PAGE)
+    set(TW_PAGE_LINTIAN_OVERRIDE
+        "# The offline page is the program itself, run in a browser, not a document
+# about it.
+tallyweave: package-contains-documentation-outside-usr-share-doc [usr/share/tallyweave/tallyweave.html]")
+  endif()
+  configure_file(packaging/lintian-overrides.in ${PROJECT_BINARY_DIR}/packaging/lintian-overrides
+                 @ONLY)
+  install(FILES ${PROJECT_BINARY_DIR}/packaging/lintian-overrides DESTINATION share/lintian/overrides
+          RENAME tallyweave PERMISSIONS ${TW_FILE_PERMISSIONS} COMPONENT debian
+          EXCLUDE_FROM_ALL)
   set(CPACK_GENERATOR TGZ DEB)
 endif()
 
@@ -57,7 +120,11 @@ examinee. Its texts and reports are Shift_JIS (code page 932). A second
 program, tallyweave-check, reads the same tables by the same rules and says,
 before the merge, where the report will not show what a file seems to say.")
 set(CPACK_RESOURCE_FILE_README ${PROJECT_SOURCE_DIR}/README.md)
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/cpack_per_generator.cmake)
+configure_file(${PROJECT_SOURCE_DIR}/cmake/cpack_per_generator.cmake.in
+               ${CPACK_PROJECT_CONFIG_FILE} @ONLY)
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER
@@ -65,5 +132,7 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER
 set(CPACK_DEBIAN_PACKAGE_SECTION education)
 # The libraries the program links come from the system's own packages.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The control files (md5sums) with the modes dpkg expects.
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 
 include(CPack)
