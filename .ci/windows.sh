@@ -12,6 +12,18 @@
 # the installs.
 set -euo pipefail
 exec </dev/null  # nothing here reads the terminal; wine must not either
+
+# Wine's preloader is placed low in memory, and with address randomization
+# the kernel starts its heap anywhere in the gigabyte above it. Now and then
+# that heap covers 0x7ffe0000, the page every Windows program expects its
+# shared user data at, and wine cannot start the program at all ("failed to
+# map the shared user data": a test that ends with no output). Without
+# randomization the heap always follows the preloader, clear of that page;
+# children inherit the setting, so every wine process of the run gets it.
+if [[ -z "${TW_WINE_FIXED_LAYOUT:-}" ]]; then
+  export TW_WINE_FIXED_LAYOUT=1
+  exec setarch "$(uname -m)" --addr-no-randomize bash "${BASH_SOURCE[0]}" "$@"
+fi
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${1:-$root/build/windows}"
 runs="${TW_WINE_RUNS:-1}"
@@ -115,8 +127,8 @@ wait_until_wine_settles() {
 # The failed tests of the last ctest run that wine failed to start: tests
 # run by wine itself of which not one line of output comes from the test
 # program, which prints its first line before any test starts; at most
-# wine's own error lines ("0034:err:" and "wine:"), as when it could not load
-# the program's libraries. (With those messages silenced, as for the golden
+# wine's own error lines ("0034:err:", "err:" and "wine:"), as when it could
+# not load the program's libraries or map its memory. (With those messages silenced, as for the golden
 # cases, such a test ends with no output at all.)
 tests_that_never_started() {
   local log="$build/Testing/Temporary"
@@ -130,7 +142,7 @@ tests_that_never_started() {
          if (by_wine && !started && name in failed) print name
          next
        }
-       inside && !/^[0-9a-f]+:err:|^wine: |^$/ { started = 1 }' \
+       inside && !/^([0-9a-f]+:)?err:|^wine: |^$/ { started = 1 }' \
     "$log/LastTestsFailed.log" "$log/LastTest.log"
 }
 
