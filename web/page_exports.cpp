@@ -1,6 +1,7 @@
-// What the page's script calls: start a run, put files in and take them out,
-// check the tables it would merge. Names and contents are raw bytes in the module's memory, placed
-// there by the page (which allocates them with malloc and frees them afterwards).
+// What the page's script calls: start a run, put files in and take them
+// out, check the tables the run would merge. Names and contents are raw
+// bytes in the module's memory, placed there by the page (which allocates
+// them with malloc and frees them afterwards).
 #include <emscripten.h>
 
 #include <array>

@@ -13,7 +13,6 @@
 
 #include <array>
 #include <cstddef>
-#include <cstdint>
 #include <span>
 #include <string_view>
 
@@ -29,7 +28,12 @@ class RunSoFar {
  public:
   // A run starts: nothing given, nothing created yet. (Before the first
   // run, too, the next run is yet to ask for its tables.)
-  void Start() { *this = RunSoFar{}; }
+  void Start() {
+    ended_ = false;
+    answers_ = 0;
+    table_count_ = 0;
+    created_known_ = false;
+  }
   // The run ended: it asks for nothing more. What it was given is kept
   // until the next run starts.
   void End() { ended_ = true; }
