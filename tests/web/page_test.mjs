@@ -308,6 +308,11 @@ describe('the page opened from disk', () => {
       dropped: [{name: 'ｽｳｶﾞｸ.csv', bytes: sample('sugaku.csv').bytes}],
       replies: ['国語表.csv', {click: 'ｽｳｶﾞｸ.csv'}, '', ''],
     });
+    // The check panel names them as a person reads them.
+    await opened.page.waitForFunction(() => {
+      const text = document.querySelector('#check-output').textContent;
+      return /A: 国語表\.csv\n/.test(text) && /B: ｽｳｶﾞｸ\.csv\n/.test(text);
+    }, {timeout: 5000});
     await closePage(opened);
   });
 
