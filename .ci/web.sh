@@ -7,10 +7,11 @@
 # so that the screenshot is readable, the browser driver from npm), builds
 # the native program and the page, runs the golden end-to-end cases against
 # the WebAssembly program under node, drives the page in headless Chromium
-# against the native program, and packs the Linux packages (and the Windows
-# .zip, when .ci/windows.sh has built it) again with the page inside. Every
-# step is bounded in time; the timings are printed at the end. Needs root
-# for the installs; nothing here uses the network but the installs.
+# against the native program and the native check, and packs the Linux
+# packages (and the Windows .zip, when .ci/windows.sh has built it) again
+# with the page inside. Every step is bounded in time; the timings are
+# printed at the end. Needs root for the installs; nothing here uses the
+# network but the installs.
 set -euo pipefail
 exec </dev/null
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -44,10 +45,13 @@ step_done wasm
 
 echo "== web: the page in headless Chromium"
 screenshot="$root/build/wasm/tallyweave-finished-run.png"
+check_screenshot="$root/build/wasm/tallyweave-check-findings.png"
 (cd tests/web &&
-  TW_PAGE="$page" TW_NATIVE="$root/build/release/tallyweave" TW_SCREENSHOT="$screenshot" \
-    timeout 600 node --test page_test.mjs)
+  TW_PAGE="$page" TW_NATIVE="$root/build/release/tallyweave" \
+    TW_NATIVE_CHECK="$root/build/release/tallyweave-check" TW_SCREENSHOT="$screenshot" \
+    TW_CHECK_SCREENSHOT="$check_screenshot" timeout 600 node --test page_test.mjs)
 echo "screenshot of a finished run: $screenshot"
+echo "screenshot of the check's findings: $check_screenshot"
 step_done browser
 
 echo "== web: the packages carry the page"

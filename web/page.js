@@ -15,6 +15,11 @@
       filesHint: 'Click a table to give its name as the answer. ' +
           'The report the run writes is added here too.',
       remove: 'Remove',
+      check: 'Check of the tables',
+      checkHint: 'What tallyweave-check says of the tables before the merge, taken as A, B, C ' +
+          'and D in the order you answer and then in the order listed. It is checked again ' +
+          'whenever a table is added or removed and after each answer.',
+      checkNothing: 'Add tables to have them checked before the merge.',
       report: 'Report',
       download: 'Download {name}',
       newRun: 'New run',
@@ -38,6 +43,11 @@
       dropHere: '成績ファイルをここにドロップするか、選んでください:',
       filesHint: 'ファイルをクリックすると、その名前を答えにします。実行で書かれた統合表もここに加わります。',
       remove: '削除',
+      check: '成績ファイルの点検',
+      checkHint: '統合の前に、tallyweave-check が成績ファイルについて指摘することです。答えた順、' +
+          'その後は一覧の順に A、B、C、D として点検します。ファイルを加えたり削除したりする' +
+          'たびと、答えるたびに点検し直します。',
+      checkNothing: '成績ファイルを加えると、統合の前に点検します。',
       report: '統合表',
       download: '{name} をダウンロード',
       newRun: '新しく実行',
@@ -128,7 +138,9 @@
   const page = {
     module: null,
     ready: new Promise((resolve) => { moduleReady = resolve; }),
-    files: new Map(),   // display name -> {nameBytes, written}
+    files: new Map(),   // display name -> {nameBytes, written}, in list order
+    checkChunks: null,  // the check's text as it comes, UTF-8
+    checkScheduled: false,
     running: false,
     answerWanted: null,  // resolves the pending console read with bytes, or null at the end
     pendingInput: new Uint8Array(0),
@@ -162,6 +174,53 @@
     }
     if (page.report) $('#download').textContent = say('download', {name: page.report.name});
     setState(document.body.dataset.state);
+    scheduleCheck();
+  }
+
+  // The table check, in the page's language, over the tables the run has
+  // been given and (while it may ask for more) the listed tables it has not
+  // been given. Done once whatever asked for it has finished, never while
+  // the run itself is going.
+  function scheduleCheck() {
+    if (page.checkScheduled) return;
+    page.checkScheduled = true;
+    setTimeout(() => {
+      page.checkScheduled = false;
+      check();
+    }, 0);
+  }
+
+  function check() {
+    if (!page.module || page.stopped) return;
+    const listed = [...page.files.values()].filter((file) => !file.written);
+    const names = new Uint8Array(listed.reduce((size, file) => size + file.nameBytes.length + 1, 0));
+    let at = 0;
+    for (const {nameBytes} of listed) {
+      names.set(nameBytes, at);
+      at += nameBytes.length + 1;  // a zero byte ends each name
+    }
+    page.checkChunks = [];
+    const status = withBytes([names], (pointer) =>
+      page.module._tw_web_check(language === 'en' ? 1 : 0, pointer, names.length));
+    const text = status < 0 ? say('checkNothing') :
+        new TextDecoder('utf-8').decode(concatenate(page.checkChunks));
+    page.checkChunks = null;
+    $('#check-output').textContent = text;
+    $('#check').dataset.status = String(status);
+  }
+
+  function concatenate(chunks) {
+    const all = new Uint8Array(chunks.reduce((size, chunk) => size + chunk.length, 0));
+    let at = 0;
+    for (const chunk of chunks) {
+      all.set(chunk, at);
+      at += chunk.length;
+    }
+    return all;
+  }
+
+  function checkText(bytes) {
+    if (page.checkChunks) page.checkChunks.push(bytes);
   }
 
   // Console output: the program's CP932 bytes, decoded as they arrive.
@@ -220,6 +279,8 @@
       });
       consoleView.appendChild(input);
       setState('awaiting');
+      // The run has taken in every answer so far.
+      scheduleCheck();
       input.focus({preventScroll: true});
       consoleView.scrollTop = consoleView.scrollHeight;
     });
@@ -271,6 +332,7 @@
     }
     document.body.dataset.exitStatus = String(status);
     setState('ended');
+    scheduleCheck();
   }
 
   function startRun() {
@@ -378,6 +440,7 @@
       }
       listFile(file.name, nameBytes, false);
     }
+    scheduleCheck();
   }
 
   function listFile(name, nameBytes, written) {
@@ -400,11 +463,14 @@
         withBytes([nameBytes], (pointer) => page.module._tw_web_remove_file(pointer,
             nameBytes.length));
         item.remove();
+        page.files.delete(name);
+        scheduleCheck();
       });
       item.append(pick, remove);
       fileList.appendChild(item);
     }
     item.classList.toggle('written', written);
+    page.files.set(name, {nameBytes, written});
   }
 
   function watchDrops() {
@@ -438,7 +504,7 @@
     watchDrops();
     applyLanguage();
     setState('loading');
-    const hooks = {readConsole, writeConsole, fileWritten, runEnded};
+    const hooks = {readConsole, writeConsole, fileWritten, runEnded, checkText};
     TallyWeave({
       page: hooks,
       wasmBinary: Uint8Array.from(atob(TW_WASM_BASE64), (character) => character.charCodeAt(0)),

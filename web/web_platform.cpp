@@ -29,6 +29,11 @@ EM_JS(void, tw_page_file_written, (const char* name, int name_size, const char* 
   Module.page.fileWritten(HEAPU8.slice(name, name + name_size), HEAPU8.slice(bytes, bytes + size));
 });
 
+// The table check's text, UTF-8.
+EM_JS(void, tw_page_check_text, (const char* bytes, int size), {
+  Module.page.checkText(HEAPU8.slice(bytes, bytes + size));
+});
+
 // The browser's local time as the fields of a struct tm.
 EM_JS(void, tw_page_local_time, (int* fields), {
   const now = new Date();
@@ -44,7 +49,9 @@ namespace tw::web {
 IoResult WebPlatform::ReadStandardInput(std::span<char> buffer) {
   const int got = tw_page_read_console(buffer.data(), static_cast<int>(buffer.size()));
   if (got < 0) return {0, SysErrorFromErrno(EIO)};
-  return {static_cast<std::size_t>(got), {}};
+  const auto size = static_cast<std::size_t>(got);
+  if (!checking_) run_.LineRead(std::string_view(buffer.data(), size));
+  return {size, {}};
 }
 
 void WebPlatform::WriteStandardOutput(std::string_view bytes) {
@@ -53,6 +60,33 @@ void WebPlatform::WriteStandardOutput(std::string_view bytes) {
 
 void WebPlatform::WriteStandardError(std::string_view bytes) {
   tw_page_write_console(2, bytes.data(), static_cast<int>(bytes.size()));
+}
+
+OpenResult WebPlatform::OpenFile(std::string_view name, Access access, bool create) {
+  const bool existed = files_.Find(name) != nullptr;
+  const OpenResult opened = files_.Open(name, access, create);
+  if (checking_) return opened;
+  // The run opens tables to read only and without creating them; its report
+  // with `create`, and (were that refused) again to read only, which the
+  // page's files never refuse.
+  if (access == Access::kRead && !create) {
+    run_.TableOpened(name);
+  } else if (create && !existed && opened.error.ok()) {
+    run_.FileCreated(files_.IdentifyFile(opened.handle).id);
+  }
+  return opened;
+}
+
+IdentifyResult WebPlatform::IdentifyPath(std::string_view name) {
+  const IdentifyResult found = files_.IdentifyPath(name);
+  if (checking_ && found.error.ok() && run_.Created(found.id)) {
+    return {{}, SysErrorFromErrno(ENOENT)};
+  }
+  return found;
+}
+
+void WebPlatform::WriteUserText(std::string_view text) {
+  tw_page_check_text(text.data(), static_cast<int>(text.size()));
 }
 
 SysError WebPlatform::CloseFile(FileHandle file) {

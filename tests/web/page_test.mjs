@@ -3,14 +3,18 @@
 // the page must show the same console texts, end with the same status and
 // offer the same report bytes (only the report's date may differ).
 //
+// The page's check panel is held against the native tallyweave-check in the
+// same way: the same text, in both languages.
+//
 //   TW_PAGE=.../tallyweave.html TW_NATIVE=.../tallyweave [TW_SCREENSHOT=...png]
+//   [TW_NATIVE_CHECK=.../tallyweave-check] [TW_CHECK_SCREENSHOT=...png]
 //   node --test page_test.mjs
 import assert from 'node:assert/strict';
 import {spawnSync} from 'node:child_process';
 import {existsSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync} from 'node:fs';
 import {createServer} from 'node:http';
 import {tmpdir} from 'node:os';
-import {basename, join, resolve} from 'node:path';
+import {basename, dirname, join, resolve} from 'node:path';
 import {after, before, describe, test} from 'node:test';
 import {pathToFileURL} from 'node:url';
 
@@ -19,7 +23,9 @@ import puppeteer from 'puppeteer-core';
 const HERE = import.meta.dirname;
 const PAGE = resolve(process.env.TW_PAGE ?? join(HERE, '../../build/wasm/tallyweave.html'));
 const NATIVE = resolve(process.env.TW_NATIVE ?? join(HERE, '../../build/release/tallyweave'));
+const NATIVE_CHECK = resolve(process.env.TW_NATIVE_CHECK ?? join(dirname(NATIVE), 'tallyweave-check'));
 const SCREENSHOT = process.env.TW_SCREENSHOT;
+const CHECK_SCREENSHOT = process.env.TW_CHECK_SCREENSHOT;
 const EXAMPLES = join(HERE, '../../examples');
 const PAGE_URL = pathToFileURL(PAGE).href;
 
@@ -45,6 +51,7 @@ let downloads = 0;
 before(async () => {
   assert.ok(existsSync(PAGE), `no page at ${PAGE}`);
   assert.ok(existsSync(NATIVE), `no native program at ${NATIVE}`);
+  assert.ok(existsSync(NATIVE_CHECK), `no native check at ${NATIVE_CHECK}`);
   scratch = mkdtempSync(join(tmpdir(), 'tallyweave-page-'));
   browser = await puppeteer.launch({
     executablePath: process.env.CHROMIUM ?? '/usr/bin/chromium',
@@ -225,6 +232,29 @@ function runNative(files, replies) {
   };
 }
 
+// The native check in a fresh directory holding `files`, on the tables
+// `names` in this order, its text UTF-8 as the page shows it.
+function checkNative(files, names, {english = false} = {}) {
+  const dir = mkdtempSync(join(scratch, 'check-'));
+  for (const {name, bytes} of files) writeFileSync(Buffer.concat([Buffer.from(dir + '/'), cp932(name)]), bytes);
+  const options = ['--encoding=utf8', ...(english ? ['--english'] : []), '--'];
+  const run = spawnSync(NATIVE_CHECK, [...options, ...names], {cwd: dir});
+  return {status: run.status, text: run.stdout.toString('utf8')};
+}
+
+// Waits for the check panel to show `expected` ({status, text}), then
+// compares, so that a difference is shown in full.
+async function expectCheck(page, expected) {
+  const shown = () => page.$eval('#check', (panel) => ({
+    status: Number(panel.dataset.status),
+    text: panel.querySelector('#check-output').textContent,
+  }));
+  await page.waitForFunction((text) =>
+    document.querySelector('#check-output').textContent === text, {timeout: 5000},
+  expected.text).catch(() => {});
+  assert.deepEqual(await shown(), expected);
+}
+
 // One run in the page and the same run on the console, compared. `kept`
 // are tables the page holds from earlier runs.
 async function runBoth(opened, {files, replies, dropped = [], kept = []}) {
@@ -278,6 +308,11 @@ describe('the page opened from disk', () => {
       dropped: [{name: 'ｽｳｶﾞｸ.csv', bytes: sample('sugaku.csv').bytes}],
       replies: ['国語表.csv', {click: 'ｽｳｶﾞｸ.csv'}, '', ''],
     });
+    // The check panel names them as a person reads them.
+    await opened.page.waitForFunction(() => {
+      const text = document.querySelector('#check-output').textContent;
+      return /A: 国語表\.csv\n/.test(text) && /B: ｽｳｶﾞｸ\.csv\n/.test(text);
+    }, {timeout: 5000});
     await closePage(opened);
   });
 
@@ -362,6 +397,90 @@ describe('the page opened from disk', () => {
     assert.deepEqual(opened.requests, [PAGE_URL]);
     assert.match(opened.problems.join('\n'), /Content Security Policy/);
     await closePage(opened, opened.problems.length);
+  });
+});
+
+describe('the table check beside the dialogue', () => {
+  // A quoted comma on line 2, a full-width score on line 3 (CP932, as a
+  // spreadsheet on Windows saves it).
+  const PROBLEMS = {name: 'problems.csv', bytes: Buffer.concat([
+    cp932('受験番号,氏名,個別記号,得点\r\n'),
+    cp932('1,"青木,健",1A,50\r\n'),
+    cp932('2,馬場,2B,７０\r\n'),
+  ])};
+
+  test('finds nothing in the sample tables, in the order they are answered', async () => {
+    const opened = await openPage();
+    const {page, requests} = opened;
+    await page.click('[data-language="ja"]');
+    await page.waitForFunction(() => document.querySelector('#check-output').textContent ===
+        '成績ファイルを加えると、統合の前に点検します。');
+    await addByPicker(page, SAMPLES);
+    // Before any answer: the added tables in list order.
+    const listed = checkNative(SAMPLES, ['kokugo.csv', 'sugaku.csv', 'eigo.csv']);
+    assert.equal(listed.status, 0);
+    assert.match(listed.text, /指摘はありません。/);
+    await expectCheck(page, listed);
+    // The answers so far, then the tables not yet given.
+    await answer(page, {click: 'eigo.csv'});
+    await expectCheck(page, checkNative(SAMPLES, ['eigo.csv', 'kokugo.csv', 'sugaku.csv']));
+    await answer(page, 'sugaku.csv');
+    await expectCheck(page, checkNative(SAMPLES, ['eigo.csv', 'sugaku.csv', 'kokugo.csv']));
+    // A blank for table C ends the tables: the merge takes two, and so
+    // does the check; the report the run wrote is not taken for one that
+    // was there before.
+    await answer(page, '');
+    await expectCheck(page, checkNative(SAMPLES, ['eigo.csv', 'sugaku.csv']));
+    await answer(page, '');
+    assert.equal((await waitForEnd(page)).status, 0);
+    await expectCheck(page, checkNative(SAMPLES, ['eigo.csv', 'sugaku.csv']));
+    // A new run: the tables in list order again, the report left out.
+    await page.click('#new-run');
+    await page.waitForSelector('body[data-state="awaiting"] #answer');
+    await expectCheck(page, listed);
+    assert.deepEqual(requests, [PAGE_URL]);
+    await closePage(opened);
+  });
+
+  test('shows the line of each finding in both languages, as tables come and go', async () => {
+    const opened = await openPage();
+    const {page, requests} = opened;
+    await page.click('[data-language="ja"]');
+    await addByPicker(page, [sample('kokugo.csv'), PROBLEMS]);
+    const files = [sample('kokugo.csv'), PROBLEMS];
+    const japanese = checkNative(files, ['kokugo.csv', 'problems.csv']);
+    assert.equal(japanese.status, 1);
+    assert.match(japanese.text, /problems\.csv の 2 行目: 引用符の中のカンマも区切りになり/);
+    assert.match(japanese.text, /problems\.csv の 3 行目: 得点「７０」は全角数字です。/);
+    await expectCheck(page, japanese);
+    if (CHECK_SCREENSHOT) await page.screenshot({path: CHECK_SCREENSHOT, fullPage: true});
+    await page.click('[data-language="en"]');
+    const english = checkNative(files, ['kokugo.csv', 'problems.csv'], {english: true});
+    assert.match(english.text, /problems\.csv, line 2: a comma inside quotation marks/);
+    assert.match(english.text, /problems\.csv, line 3: the score “７０” is written in full-width/);
+    await expectCheck(page, english);
+    // Removed, the table is no longer checked; added again, it comes last.
+    const remove = await page.$('#file-list li[data-name="kokugo.csv"] .remove');
+    await remove.click();
+    await expectCheck(page, checkNative([PROBLEMS], ['problems.csv'], {english: true}));
+    await addByDrop(page, [sample('kokugo.csv')]);
+    await expectCheck(page, checkNative(files, ['problems.csv', 'kokugo.csv'], {english: true}));
+    await page.click('[data-language="ja"]');
+    await expectCheck(page, checkNative(files, ['problems.csv', 'kokugo.csv']));
+    assert.deepEqual(requests, [PAGE_URL]);
+    await closePage(opened);
+  });
+
+  test('says which table cannot be read, as the run would find it', async () => {
+    const opened = await openPage();
+    const {page} = opened;
+    await page.click('[data-language="ja"]');
+    await answer(page, 'missing.csv');
+    await waitForEnd(page);
+    const missing = checkNative([], ['missing.csv']);
+    assert.equal(missing.status, 2);
+    await expectCheck(page, missing);
+    await closePage(opened);
   });
 });
 
