@@ -11,6 +11,7 @@
 #include "merge/key_index.h"
 #include "merge/merged_rows.h"
 #include "support/fake_platform.h"
+#include "support/padded.h"
 #include "tables/record_store.h"
 #include "textio/text_io.h"
 
@@ -25,13 +26,11 @@ enum class Shape : std::int64_t {
 };
 
 void SetRecord(RecordStore& store, std::int32_t at, std::int32_t key, std::int32_t table) {
-  store.name[at].fill(' ');
-  store.birth[at].fill(' ');
   // Names share their first bytes, as names of one class tend to.
-  std::snprintf(store.name[at].data(), store.name[at].size(), "EXAMINEE-%06d", key);
-  store.name[at][15] = ' ';  // drop the terminating zero of the text
-  std::snprintf(store.birth[at].data(), store.birth[at].size(), "3A");
-  store.birth[at][2] = ' ';
+  char name[24];
+  std::snprintf(name, sizeof name, "EXAMINEE-%06d", key);
+  store.name[at] = testing::Padded<NameField>(name);
+  store.birth[at] = testing::Padded<BirthField>("3A");
   store.tableno[at] = table;
   store.examno[at] = 20000 + at;
   store.score[at] = static_cast<float>(at % 300) + 0.5f;

@@ -21,12 +21,17 @@
 #include "check/user_text.h"
 #include "run/run.h"
 #include "support/fake_platform.h"
-#include "support/sjis.h"
+#include "support/report_figures.h"
+#include "support/whole_run.h"
 #include "textio/units.h"
 
 namespace {
 
+using ::tw::testing::AddTables;
+using ::tw::testing::AnswersNaming;
 using ::tw::testing::FakePlatform;
+using ::tw::testing::ReadReportFigures;
+using ::tw::testing::ReportFigures;
 
 class Utf8Platform : public FakePlatform {
  public:
@@ -48,31 +53,6 @@ bool IsWellFormedUtf8(std::string_view bytes) {
   return true;
 }
 
-// The figure after `marker` on each line before the merged table that
-// holds it, in order. The rows are left out: they hold table bytes, which
-// may look like anything.
-std::vector<int> FiguresAfter(const std::string& whole_report, const std::string& marker) {
-  const std::string report =
-      whole_report.substr(0, whole_report.find(tw::testing::Sjis("NO,氏名,")));
-  std::vector<int> figures;
-  for (std::size_t at = report.find(marker); at != std::string::npos;
-       at = report.find(marker, at + 1)) {
-    figures.push_back(std::atoi(report.c_str() + at + marker.size()));
-  }
-  return figures;
-}
-
-int RowsOf(const std::string& report) {
-  const std::size_t header = report.find(tw::testing::Sjis("NO,氏名,"));
-  if (header == std::string::npos) return -1;
-  int rows = -1;  // the header line's own line end
-  for (std::size_t at = report.find("\r\n", header); at != std::string::npos;
-       at = report.find("\r\n", at + 2)) {
-    ++rows;
-  }
-  return rows;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -88,21 +68,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     from = end == std::string_view::npos ? rest.size() : end + 2;
   }
 
-  const char* const names[] = {"a.csv", "b.csv", "c.csv", "d.csv"};
   FakePlatform program;
   Utf8Platform check;
-  std::string answers;
-  std::vector<std::string_view> arguments;
-  for (int t = 0; t < table_count; ++t) {
-    program.AddFile(names[t], tables[static_cast<std::size_t>(t)]);
-    check.AddFile(names[t], tables[static_cast<std::size_t>(t)]);
-    answers += std::string(names[t]) + "\n";
-    arguments.push_back(names[t]);
-  }
-  program.SetConsoleInput(answers + "\n\n\n\n");
+  const std::vector<std::string_view> names = AddTables(program, tables);
+  AddTables(check, tables);
+  program.SetConsoleInput(AnswersNaming(names));
 
   tw::CheckSummary summary;
-  const int check_status = tw::RunCheck(check, arguments, &summary);
+  const int check_status = tw::RunCheck(check, names, &summary);
   Require(check_status == tw::kCheckClean || check_status == tw::kCheckFindings);
   Require(IsWellFormedUtf8(check.text));
   Require(check.console_output().empty());
@@ -113,16 +86,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   Require(status == tw::kExitNormal);
-  const std::string& report = program.file("a.TBL.csv").bytes;
-  const std::vector<int> counts = FiguresAfter(report, tw::testing::Sjis(" 受験者："));
-  Require(counts.size() == static_cast<std::size_t>(table_count));
+  const ReportFigures report = ReadReportFigures(program.file("a.TBL.csv").bytes);
+  Require(report.counts.size() == static_cast<std::size_t>(table_count));
   for (int t = 0; t < table_count; ++t) {
-    Require(counts[static_cast<std::size_t>(t)] == summary.records[static_cast<std::size_t>(t)]);
+    Require(report.counts[static_cast<std::size_t>(t)] ==
+            summary.records[static_cast<std::size_t>(t)]);
   }
-  Require(FiguresAfter(report, tw::testing::Sjis("受験者総数：")) ==
-          std::vector<int>{summary.total});
-  Require(FiguresAfter(report, tw::testing::Sjis("真の受験者数：")) ==
-          std::vector<int>{summary.examinees});
-  Require(RowsOf(report) == summary.examinees);
+  Require(report.total == summary.total);
+  Require(report.distinct == summary.examinees);
+  Require(report.rows == summary.examinees);
   return 0;
 }

@@ -24,15 +24,24 @@
 #include <vector>
 
 #include "run/run.h"
+#include "support/expected_blocks.h"
 #include "support/fake_platform.h"
 #include "support/sjis.h"
+#include "support/text.h"
+#include "support/whole_run.h"
 #include "textio/units.h"
 
 namespace {
 
+using tw::testing::ColumnHeader;
+using tw::testing::Contains;
 using tw::testing::FakePlatform;
+using tw::testing::kTableNames;
 using tw::testing::PosixError;
+using tw::testing::ReportNameFor;
+using tw::testing::RunWhole;
 using tw::testing::Sjis;
+using tw::testing::WholeRun;
 
 // What a failed check prints besides its own words, so that a finding can
 // be read without a debugger: the scenario and what each run left.
@@ -61,7 +70,6 @@ void Check(bool ok, const char* what) {
   if (!ok) Fault(what);
 }
 
-constexpr const char* kTableNames[] = {"a.csv", "b.csv", "c.csv", "d.csv"};
 constexpr char kReportOfA[] = "a.TBL.csv";
 
 // Names and codes from small sets, so that keys repeat across and within
@@ -211,7 +219,7 @@ Scenario MakeScenario(FuzzedDataProvider& data) {
 
 void SetUp(const Scenario& s, bool with_faults, bool with_old_report, FakePlatform& platform) {
   for (int i = 0; i < 4; ++i) {
-    FakePlatform::File& table = platform.AddFile(kTableNames[i], s.tables[i]);
+    FakePlatform::File& table = platform.AddFile(std::string(kTableNames[i]), s.tables[i]);
     if (with_faults && i == s.read_error_table) table.read_error_at = s.read_error_at;
   }
   platform.AddFile("nodot", s.nodot);
@@ -242,16 +250,6 @@ void SetUp(const Scenario& s, bool with_faults, bool with_old_report, FakePlatfo
   }
 }
 
-// The report's name as the run derives it from table A's answer: the answer
-// (its first 128 bytes) up to its first dot, then "TBL.csv".
-std::optional<std::string> ReportName(const std::string& console) {
-  std::string answer = console.substr(0, console.find_first_of("\r\n"));
-  answer.resize(128, ' ');
-  const std::size_t dot = answer.find('.');
-  if (dot == std::string::npos) return std::nullopt;
-  return answer.substr(0, dot + 1) + "TBL.csv";
-}
-
 struct Outcome {
   int status;
   std::string console;
@@ -263,48 +261,31 @@ struct Outcome {
 Outcome Run(const Scenario& s, bool with_faults, bool with_old_report) {
   FakePlatform platform;
   SetUp(s, with_faults, with_old_report, platform);
-  Outcome run;
-  run.status = tw::RunTallyWeave(platform);
-  run.console = platform.console_output();
-  run.error = platform.error_output();
+  const WholeRun whole = RunWhole(platform, ReportNameFor(s.console));
+  Outcome run{whole.status, whole.console, whole.error, whole.report};
   if (const std::size_t at = run.error.find(" (unit = "); at != std::string::npos) {
     run.failed_unit = run.error[at + 9] - '0';
-  }
-  if (const auto name = ReportName(s.console); name && platform.Exists(*name)) {
-    run.report = platform.file(*name).bytes;
   }
   const std::string label = with_faults ? "faulty " : with_old_report ? "plain " : "fresh ";
   g_context += label + "status: " + std::to_string(run.status) + "\n";
   AddContext(label + "console", run.console);
   AddContext(label + "stderr", run.error);
   AddContext(label + "report", run.report.value_or("(none)"));
-  Check(platform.open_handles() == 0, "a file left open at the end");
+  Check(whole.open_handles == 0, "a file left open at the end");
   return run;
-}
-
-bool Contains(std::string_view text, std::string_view part) {
-  return text.find(part) != std::string_view::npos;
-}
-
-bool EndsWith(std::string_view text, std::string_view end) {
-  return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
-}
-
-bool StartsWith(std::string_view text, std::string_view start) {
-  return text.substr(0, start.size()) == start;
 }
 
 // "At line N of file F (unit = U, file = 'NAME')" LF "Runtime error: ..." LF
 void CheckFailureReport(const Outcome& run) {
   const std::string& error = run.error;
-  Check(EndsWith(error, "\n"), "failure report ends with LF");
+  Check(error.ends_with("\n"), "failure report ends with LF");
   const std::size_t first_end = error.find('\n');
   Check(first_end + 1 < error.size(), "failure report has two lines");
   Check(error.find('\n', first_end + 1) == error.size() - 1, "failure report has only two lines");
   const std::string_view position(error.data(), first_end);
   const std::string_view reason(error.data() + first_end + 1, error.size() - first_end - 2);
-  Check(StartsWith(position, "At line ") && EndsWith(position, "')"), "position line");
-  Check(StartsWith(reason, "Runtime error: ") && reason.size() > 15, "reason line");
+  Check(position.starts_with("At line ") && position.ends_with("')"), "position line");
+  Check(reason.starts_with("Runtime error: ") && reason.size() > 15, "reason line");
   const std::size_t unit_at = position.find(" (unit = ");
   Check(unit_at != std::string_view::npos, "position line names the unit");
   const char unit = position[unit_at + 9];
@@ -340,8 +321,7 @@ void CheckReportAgainstConsole(const Outcome& run) {
   static const std::string console_distinct = Sjis("   真の受験者数：");
   static const std::string distinct = Sjis(" 真の受験者数：");
   static const std::string closing = Sjis("よければリターンしてください");
-  static const std::string header =
-      Sjis("NO,氏名,個別記号,A番号,A点,B番号,B点,C番号,C点,D番号,D点,試験回数\r\n");
+  static const std::string header = ColumnHeader() + "\r\n";
   const std::string report = run.report.value_or("");
   for (const CountLine& line : count_lines) {
     if (Contains(run.console, line.console)) {
@@ -371,7 +351,7 @@ void CheckRun(Outcome& run, bool report_may_be_short) {
   if (!run.report) return;
   Check(run.report->size() < (1u << 20), "report out of bounds");
   if (report_may_be_short) return;
-  Check(run.report->empty() || EndsWith(*run.report, "\r\n"), "report ends inside a line");
+  Check(run.report->empty() || run.report->ends_with("\r\n"), "report ends inside a line");
   CheckReportAgainstConsole(run);
 }
 
@@ -382,7 +362,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   const Scenario scenario = MakeScenario(data);
   g_context.clear();
   AddContext("answers", scenario.console);
-  for (int i = 0; i < 4; ++i) AddContext(kTableNames[i], scenario.tables[i].substr(0, 400));
+  for (int i = 0; i < 4; ++i)
+    AddContext(std::string(kTableNames[i]), scenario.tables[i].substr(0, 400));
   if (scenario.old_report) AddContext("old report", *scenario.old_report);
   g_context += "faults:";
   for (const Refusal& r : scenario.refusals) {
@@ -420,7 +401,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   // behind the first lines; either must then end the run with a failure
   // report, unless another failure has ended it first.
   const bool report_full = scenario.report_write_limit && faulty.report &&
-                           ReportName(scenario.console) == kReportOfA &&
+                           ReportNameFor(scenario.console) == kReportOfA &&
                            faulty.report->size() >= *scenario.report_write_limit;
   if (report_full && plain.report && plain.report->size() > *scenario.report_write_limit) {
     Check(faulty.status == tw::kExitFailure, "a full disk went unreported");
@@ -434,13 +415,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     Check(faulty.report == plain.report, "a fault that ended nothing changed the report");
     return 0;
   }
-  Check(StartsWith(plain.console, faulty.console), "console differs before the fault");
+  Check(plain.console.starts_with(faulty.console), "console differs before the fault");
   // A write or a cut that failed on a report left by an earlier run may
   // leave that run's bytes behind the new ones: only a report fault that
   // was not the one reported must leave a prefix.
   if (faulty.report && !(scenario.report_faults() && faulty.failed_unit == 2)) {
     const bool untouched = scenario.old_report && *faulty.report == *scenario.old_report;
-    Check(untouched || (plain.report && StartsWith(*plain.report, *faulty.report)),
+    Check(untouched || (plain.report && plain.report->starts_with(*faulty.report)),
           "report differs before the fault");
   }
   return 0;

@@ -6,7 +6,8 @@
 // the table repeats (to fill the store); the rest is the table. Three checks:
 //   1. LineReader gives exactly the lines of the model splitter, whatever
 //      the read sizes, and never takes a read error for the end of input.
-//   2. ncomma and alan agree with a model that does its arithmetic in the
+//   2. ncomma, the full scanner alan of the test support and the program's
+//      first-value scan agree with a model that does its arithmetic in the
 //      x87 80-bit long double, an implementation of the extended-precision
 //      steps independent of the program's software one.
 //   3. loadtable on the table (through the in-memory platform) stores
@@ -28,6 +29,7 @@
 #include <vector>
 
 #include "support/fake_platform.h"
+#include "support/scanner_model.h"
 #include "tables/loader.h"
 #include "tables/record_store.h"
 #include "tables/scanner.h"
@@ -39,6 +41,12 @@ static_assert(LDBL_MANT_DIG == 64, "the model needs the 80-bit extended long dou
 namespace {
 
 using Line = tw::LineBuffer;
+using tw::testing::alan;
+using tw::testing::CommaScan;
+using tw::testing::FullScan;
+using tw::testing::kMaxScannedValues;
+using tw::testing::ModelCommas;
+using tw::testing::ModelScan;
 
 [[noreturn]] void Fault(const char* what) {
   std::fprintf(stderr, "check failed: %s\n", what);
@@ -151,92 +159,12 @@ void CheckLineReader(const std::string& table, std::size_t storage_size,
 
 // --- 2. Scanner --------------------------------------------------------------
 
-long double PowerOfTen(std::int32_t exponent) {
-  // Square and multiply from the least significant bit, each step rounded
-  // to the extended format.
-  long double power = 1.0L;
-  long double base = 10.0L;
-  for (std::uint32_t bits = static_cast<std::uint32_t>(exponent); bits != 0; bits >>= 1) {
-    if (bits & 1) power *= base;
-    base *= base;
-  }
-  return power;
-}
-
-struct Scan {
-  std::int32_t count = 0;
-  std::array<float, tw::kMaxScannedValues> values{};
-  std::int32_t position = 0;
-};
-
-Scan ModelAlan(std::int32_t start, const Line& line) {
-  Scan scan;
-  std::int32_t position = std::max(start, 0);
-  if (position >= 80) {
-    scan.position = 81;
-    return scan;
-  }
-  float accumulator = 0;
-  bool negative = false;
-  int dots = 0, decimals = 0, characters = 0;
-  for (;;) {
-    if (++position > 80) break;
-    const unsigned char byte =
-        static_cast<unsigned char>(line[static_cast<std::size_t>(position - 1)]);
-    bool finish = false;
-    if (byte == ',') {
-      finish = true;
-    } else if (byte == ' ') {
-      finish = characters > 0;
-    } else if (byte >= '0' && byte <= '9') {
-      if (dots == 1) ++decimals;
-      const long double next = 10.0L * static_cast<long double>(accumulator) + (byte - '0');
-      accumulator = static_cast<float>(next);
-      ++characters;
-    } else if (byte == '.') {
-      if (++dots > 1) break;
-      ++characters;
-    } else if (characters > 0) {
-      finish = true;
-    } else if (byte == '-') {
-      negative = true;
-      ++characters;
-    }
-    if (!finish) continue;
-    if (++scan.count > tw::kMaxScannedValues) break;
-    const long double signed_value =
-        negative ? -static_cast<long double>(accumulator) : static_cast<long double>(accumulator);
-    scan.values[static_cast<std::size_t>(scan.count - 1)] =
-        static_cast<float>(signed_value / PowerOfTen(decimals));
-    accumulator = 0;
-    negative = false;
-    dots = decimals = characters = 0;
-  }
-  scan.position = position;
-  return scan;
-}
-
-struct Commas {
-  std::int32_t count = 0;
-  std::array<std::int32_t, tw::kMaxCommaPositions> positions{};
-};
-
-Commas ModelCommas(const Line& line) {
-  Commas commas;
-  for (std::int32_t p = 1; p <= 80; ++p) {
-    if (line[static_cast<std::size_t>(p - 1)] != ',') continue;
-    if (++commas.count > tw::kMaxCommaPositions) break;
-    commas.positions[static_cast<std::size_t>(commas.count - 1)] = p;
-  }
-  return commas;
-}
-
 bool SameBits(float a, float b) {
   return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
 }
 
 void CheckScanner(const Line& line, std::int32_t extra_start) {
-  const Commas expected_commas = ModelCommas(line);
+  const CommaScan expected_commas = ModelCommas(line);
   std::array<std::int32_t, tw::kMaxCommaPositions> commas;
   std::int32_t comma_count = -1;
   tw::ncomma(line, commas, comma_count);
@@ -248,12 +176,12 @@ void CheckScanner(const Line& line, std::int32_t extra_start) {
     if (p != 0) starts.push_back(p);
   }
   for (std::int32_t start : starts) {
-    const Scan expected = ModelAlan(start, line);
+    const FullScan expected = ModelScan(start, line);
     std::int32_t position = start;
-    std::array<float, tw::kMaxScannedValues> values;
+    std::array<float, kMaxScannedValues> values;
     values.fill(-1.0f);
     std::int32_t count = -1;
-    tw::alan(position, line, values, count);
+    alan(position, line, values, count);
     Check(count == expected.count, "alan count");
     Check(position == expected.position, "alan position");
     for (std::size_t i = 0; i < values.size(); ++i) {
@@ -263,6 +191,8 @@ void CheckScanner(const Line& line, std::int32_t extra_start) {
         Fault("alan value");
       }
     }
+    // The program's own scan stops at the first value.
+    Check(SameBits(tw::FirstScannedValue(start, line), expected.values[0]), "first scanned value");
   }
 }
 
@@ -303,16 +233,16 @@ std::array<char, W> Field(const Line& line, std::int32_t left, std::int32_t righ
 ModelLoad ModelLoadTable(const std::vector<Line>& lines) {
   ModelLoad load;
   for (const Line& line : lines) {
-    const float first = ModelAlan(0, line).values[0];
+    const float first = ModelScan(0, line).values[0];
     if (first == 0.0f) continue;
     ++load.nrec;
-    const Commas commas = ModelCommas(line);
+    const CommaScan commas = ModelCommas(line);
     if (commas.count < 3 || load.nrec > tw::kStoreCapacity) {
       load.status = tw::kExitInputError;
       return load;
     }
     load.records.push_back(
-        {ModelExamNumber(first), ModelAlan(commas.positions[2], line).values[0],
+        {ModelExamNumber(first), ModelScan(commas.positions[2], line).values[0],
          Field<tw::kNameLength>(line, commas.positions[0], commas.positions[1]),
          Field<tw::kBirthLength>(line, commas.positions[1], commas.positions[2])});
   }

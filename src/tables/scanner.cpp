@@ -36,7 +36,7 @@ std::int32_t DigitValue(unsigned char byte) {
   return value <= 9 ? static_cast<std::int32_t>(value) : kNotADigit;
 }
 
-// What `alan` knows about the number it is reading; reset for every value.
+// What the scan knows about the number it is reading.
 struct NumberInProgress {
   float accumulator = 0.0f;  // the digits so far as an integer
   bool negative = false;
@@ -101,32 +101,6 @@ float ValueOf(const NumberInProgress& number) {
   return FinishedValue(number.accumulator, number.negative, number.decimals);
 }
 
-// Applies the scanning rules from the byte after `position` (0 to 79) and
-// hands each finished number to `take_value`, which returns false to stop
-// the scan there. Leaves `position` at the last byte examined, kPastEnd
-// when the scan ran past the end of the line.
-template <class TakeValue>
-void ScanValues(std::int32_t& position, const LineBuffer& line, TakeValue take_value) {
-  NumberInProgress number;
-  while (++position <= kLastPosition) {
-    if (number.characters == 0) {
-      position = NextMeaningfulPosition(line, position);
-      if (position == kPastEnd) return;
-    }
-    switch (TakeByte(ByteAt(line, position), number)) {
-      case ByteEffect::kContinues:
-        break;
-      case ByteEffect::kEndsScan:
-        return;
-      case ByteEffect::kFinishesValue:
-        if (!take_value(number)) return;
-        number = NumberInProgress{};
-        break;
-    }
-  }
-  // Here position is kPastEnd; a number still in progress is dropped.
-}
-
 }  // namespace
 
 void ncomma(const LineBuffer& line, std::array<std::int32_t, kMaxCommaPositions>& commas,
@@ -145,33 +119,26 @@ void ncomma(const LineBuffer& line, std::array<std::int32_t, kMaxCommaPositions>
   }
 }
 
-void alan(std::int32_t& position, const LineBuffer& line,
-          std::array<float, kMaxScannedValues>& values, std::int32_t& count) {
-  count = 0;
-  values.fill(0.0f);
-  if (position < 0) position = 0;
-  if (position >= kLastPosition) {
-    position = kPastEnd;
-    return;
-  }
-  ScanValues(position, line, [&](const NumberInProgress& number) {
-    ++count;
-    // An eleventh value is counted so the caller can tell, but not kept.
-    if (count > kMaxScannedValues) return false;
-    values[static_cast<std::size_t>(count - 1)] = ValueOf(number);
-    return true;
-  });
-}
-
 float FirstScannedValue(std::int32_t position, const LineBuffer& line) {
-  float first = 0.0f;  // when the scan finishes no value
+  constexpr float kNoValue = 0.0f;  // when the scan finishes no value
   if (position < 0) position = 0;
-  if (position >= kLastPosition) return first;
-  ScanValues(position, line, [&](const NumberInProgress& number) {
-    first = ValueOf(number);
-    return false;
-  });
-  return first;
+  NumberInProgress number;
+  while (position < kLastPosition) {
+    ++position;
+    if (number.characters == 0) {
+      position = NextMeaningfulPosition(line, position);
+      if (position == kPastEnd) return kNoValue;
+    }
+    switch (TakeByte(ByteAt(line, position), number)) {
+      case ByteEffect::kContinues:
+        break;
+      case ByteEffect::kEndsScan:
+        return kNoValue;
+      case ByteEffect::kFinishesValue:
+        return ValueOf(number);
+    }
+  }
+  return kNoValue;  // a number still in progress at the end is dropped
 }
 
 // 1677721 x 10 + 9 = 16777219 would need 25 bits; below this every step fits 24.

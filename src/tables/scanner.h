@@ -29,7 +29,6 @@
 namespace tw {
 
 inline constexpr std::int32_t kMaxCommaPositions = 5;
-inline constexpr std::int32_t kMaxScannedValues = 10;
 
 // Comma locator. `count` receives the number of commas on the line, capped at
 // 6: the scan stops at the sixth comma. `commas` receives the 1-based
@@ -38,13 +37,10 @@ inline constexpr std::int32_t kMaxScannedValues = 10;
 void ncomma(const LineBuffer& line, std::array<std::int32_t, kMaxCommaPositions>& commas,
             std::int32_t& count);
 
-// Number scanner. Scans from the byte after `position` (0 scans the whole
-// line, a comma's position scans the field after it) and stores up to ten
-// values, every value not found being 0.0. `count` receives the number of
-// values finished, 0 to 11; an eleventh is counted, not stored, and ends the
-// scan. On return `position` is the position of the last byte examined: 81
-// when the scan ran past the end of the line, else the second dot of a number
-// or the byte that finished an eleventh value. Rules, first match wins, per byte:
+// Number scanner: the first value a scan from the byte after `position` (0
+// scans the whole line, a comma's position scans the field after it)
+// finishes, 0.0 when it finishes none. The scan stops at that value; the
+// loader needs no other. Rules, first match wins, per byte:
 //   comma                      finishes the value (an empty one gives 0)
 //   blank, no value started    skipped
 //   blank                      finishes the value
@@ -56,18 +52,11 @@ void ncomma(const LineBuffer& line, std::array<std::int32_t, kMaxCommaPositions>
 //   any byte, value started    finishes the value (minus or other byte)
 //   minus sign                 starts a negative value
 //   other byte                 skipped
-// The byte that finishes a value is used up by it. A value still in progress
-// at the end of the line is dropped. A starting position below 0 is taken as
-// 0; one at or past 80 scans nothing and returns 81.
-void alan(std::int32_t& position, const LineBuffer& line,
-          std::array<float, kMaxScannedValues>& values, std::int32_t& count);
-
-// The first value `alan` would store scanning from after `position`, found
-// without scanning past it: the same bits as values[0], so 0.0 when the
-// scan finishes no value.
+// A value still in progress at the end of the line is dropped. A starting
+// position below 0 is taken as 0; one at or past 80 scans nothing.
 float FirstScannedValue(std::int32_t position, const LineBuffer& line);
 
-// The arithmetic steps of `alan`, exposed so that they can be checked on
+// The arithmetic steps of a scan, exposed so that they can be checked on
 // their own.
 //
 // One digit step: 10 x accumulator + digit, formed at extended precision and

@@ -19,14 +19,6 @@ constexpr std::size_t FirstOccurrence(std::string_view text, std::string_view pa
   return at == std::string_view::npos ? 0 : at + 1;
 }
 
-// Equality with the shorter string taken as filled up with blanks.
-constexpr bool BlankFilledEqual(std::string_view a, std::string_view b) {
-  const std::string_view shorter = a.size() < b.size() ? a : b;
-  const std::string_view longer = a.size() < b.size() ? b : a;
-  if (longer.substr(0, shorter.size()) != shorter) return false;
-  return longer.find_first_not_of(' ', shorter.size()) == std::string_view::npos;
-}
-
 // The bytes without their trailing blanks; leading blanks stay.
 constexpr std::string_view TrimTrailingBlanks(std::string_view bytes) {
   const std::size_t last = bytes.find_last_not_of(' ');

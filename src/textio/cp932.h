@@ -6,8 +6,9 @@
 // the compiler from the table in cp932_table.h; the compiler's execution
 // character set plays no part.
 //
-//   constexpr tw::Cp932Text kTotal(u8"　　受験者総数：");
-//   kTotal.view() is "\x81\x40\x81\x40\x8E\xF3\x8C\xB1\x8E\xD2\x91\x8D\x90\x94\x81\x46"
+//   char out[16];
+//   Utf8ToCp932(u8"　　受験者総数：", out) writes
+//   "\x81\x40\x81\x40\x8E\xF3\x8C\xB1\x8E\xD2\x91\x8D\x90\x94\x81\x46" and returns 16
 //
 // A text that is not well-formed UTF-8, or that holds a character CP932
 // cannot encode, does not compile: constant evaluation stops at a call to
@@ -141,22 +142,6 @@ constexpr std::size_t Utf8ToCp932(std::u8string_view utf8, char* out) {
   }
   return result.size;
 }
-
-// A text converted to CP932 while compiling. The terminating NUL of the
-// literal is not part of the text; the unused tail of `bytes` is all NULs.
-// A structural type, so a Cp932Text can be a template argument.
-template <std::size_t N>
-struct Cp932Text {
-  // Implicit, so that a u8"..." literal can stand where a Cp932Text template
-  // argument is expected.
-  consteval Cp932Text(const char8_t (&utf8)[N])
-      : size(Utf8ToCp932(std::u8string_view(utf8, utf8[N - 1] == u8'\0' ? N - 1 : N), bytes)) {}
-
-  constexpr std::string_view view() const { return std::string_view(bytes, size); }
-
-  char bytes[N] = {};
-  std::size_t size = 0;
-};
 
 }  // namespace tw
 

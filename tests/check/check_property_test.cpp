@@ -13,53 +13,20 @@
 #include "check/check.h"
 #include "run/run.h"
 #include "support/fake_platform.h"
+#include "support/report_figures.h"
 #include "support/sjis.h"
+#include "support/whole_run.h"
 #include "textio/units.h"
 
 namespace tw {
 namespace {
 
+using ::tw::testing::AddTables;
+using ::tw::testing::AnswersNaming;
 using ::tw::testing::FakePlatform;
+using ::tw::testing::ReadReportFigures;
+using ::tw::testing::ReportFigures;
 using ::tw::testing::Sjis;
-
-// What tallyweave's report says.
-struct ReportFigures {
-  std::vector<int> counts;  // per table, in order
-  int total = -1;
-  int distinct = -1;
-  int rows = 0;
-};
-
-int NumberAfter(const std::string& line, const std::string& marker) {
-  return std::stoi(line.substr(line.find(marker) + marker.size()));
-}
-
-ReportFigures ReadReport(const std::string& report) {
-  const std::string count_marker = Sjis(" 受験者：");
-  const std::string total_marker = Sjis("受験者総数：");
-  const std::string distinct_marker = Sjis("真の受験者数：");
-  const std::string column_header = Sjis("NO,氏名,");
-  ReportFigures figures;
-  bool in_rows = false;
-  std::size_t start = 0;
-  while (start < report.size()) {
-    const std::size_t end = report.find("\r\n", start);
-    const std::string line = report.substr(start, end - start);
-    start = end + 2;
-    if (in_rows) {
-      ++figures.rows;
-    } else if (line.starts_with(column_header)) {
-      in_rows = true;
-    } else if (line.find(distinct_marker) != std::string::npos) {
-      figures.distinct = NumberAfter(line, distinct_marker);
-    } else if (line.find(total_marker) != std::string::npos) {
-      figures.total = NumberAfter(line, total_marker);
-    } else if (line.find(count_marker) != std::string::npos) {
-      figures.counts.push_back(NumberAfter(line, count_marker));
-    }
-  }
-  return figures;
-}
 
 // Random tables full of what the check looks for: names and codes that
 // collide when cut, quotes, odd scores and exam numbers, passed-over lines,
@@ -150,25 +117,17 @@ TEST(CheckPropertyTest, PredictsWhatTallyWeaveWrites) {
   for (std::uint32_t seed = 0; seed < kRuns; ++seed) {
     TableMaker maker(seed);
     const int table_count = 2 + static_cast<int>(seed % 3);
-    const std::vector<std::string> names = {"a.csv", "b.csv", "c.csv", "d.csv"};
+    std::vector<std::string> tables;
+    for (int t = 0; t < table_count; ++t) tables.push_back(maker.Table());
     FakePlatform program;
     FakePlatform check;
-    std::string answers;
-    std::vector<std::string_view> arguments;
-    for (int t = 0; t < table_count; ++t) {
-      const std::string table = maker.Table();
-      program.AddFile(names[t], table);
-      check.AddFile(names[t], table);
-      answers += names[t] + "\n";
-      arguments.push_back(names[t]);
-    }
-    // A blank answer ends the tables; Returns for whatever waits after.
-    answers += "\n\n\n\n";
-    program.SetConsoleInput(answers);
+    const std::vector<std::string_view> names = AddTables(program, tables);
+    AddTables(check, tables);
+    program.SetConsoleInput(AnswersNaming(names));
     const int status = RunTallyWeave(program);
 
     CheckSummary summary;
-    const int check_status = RunCheck(check, arguments, &summary);
+    const int check_status = RunCheck(check, names, &summary);
     ASSERT_NE(check_status, kCheckCannotRun) << "seed " << seed;
     ASSERT_EQ(summary.table_count, table_count);
 
@@ -179,7 +138,7 @@ TEST(CheckPropertyTest, PredictsWhatTallyWeaveWrites) {
       continue;
     }
     ASSERT_EQ(status, kExitNormal) << "seed " << seed << "\n" << program.console_output();
-    const ReportFigures report = ReadReport(program.file("a.TBL.csv").bytes);
+    const ReportFigures report = ReadReportFigures(program.file("a.TBL.csv").bytes);
     ASSERT_EQ(report.counts.size(), static_cast<std::size_t>(table_count)) << "seed " << seed;
     for (int t = 0; t < table_count; ++t) {
       EXPECT_EQ(report.counts[t], summary.records[t]) << "seed " << seed << " table " << t;

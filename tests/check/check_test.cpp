@@ -14,10 +14,12 @@
 #include "support/fake_platform.h"
 #include "support/marked_platform.h"
 #include "support/sjis.h"
+#include "support/text.h"
 
 namespace tw {
 namespace {
 
+using ::tw::testing::Contains;
 using ::tw::testing::FakePlatform;
 using ::tw::testing::Sjis;
 
@@ -36,10 +38,6 @@ class UserPlatform : public FakePlatform {
 
 int Check(Platform& platform, std::vector<std::string_view> arguments) {
   return RunCheck(platform, arguments);
-}
-
-bool Contains(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
 }
 
 TEST(CheckTest, WritesInTheEncodingThePlatformNames) {
@@ -104,7 +102,9 @@ TEST(CheckTest, ACheckAsksForNoMemory) {
     platform.AddFile("a.csv",
                      Sjis("受験番号,氏名\r\n1,山田太郎左衛門之助右衛門一,2015.04.01-1,欠席\r\n"
                           "2,\"佐藤,はなこ\",3A,80\r\n,鈴木,3A,70\r\n3,高橋,3A,1e2\r\n"));
-    platform.AddFile("b.csv", "\xEF\xBB\xBF" "1,N,C,80\n1,N,C,70\n2,M 5\n");
+    platform.AddFile("b.csv",
+                     "\xEF\xBB\xBF"
+                     "1,N,C,80\n1,N,C,70\n2,M 5\n");
     platform.AddFile("a.TBL.csv", "");
     testing::MarkedPlatform marked(platform);
     const testing::AllocationCount count;

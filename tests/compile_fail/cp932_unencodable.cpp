@@ -2,16 +2,25 @@
 // as it is it must compile; with TW_EXPECT_COMPILE_ERROR defined it converts
 // a euro sign, which code page 932 lacks, and must not compile.
 
+#include <cstddef>
+#include <string_view>
+
 #include "textio/cp932.h"
 
 namespace {
 
+// The size of `utf8` in CP932, converted while compiling.
+constexpr std::size_t Cp932Size(std::u8string_view utf8) {
+  char out[32] = {};
+  return tw::Utf8ToCp932(utf8, out);
+}
+
 #ifdef TW_EXPECT_COMPILE_ERROR
-constexpr tw::Cp932Text kPrice(u8"受験料 5000€");
+constexpr std::size_t kPrice = Cp932Size(u8"受験料 5000€");
 #else
-constexpr tw::Cp932Text kPrice(u8"受験料 5000円");
+constexpr std::size_t kPrice = Cp932Size(u8"受験料 5000円");
 #endif
 
-static_assert(!kPrice.view().empty());
+static_assert(kPrice != 0);
 
 }  // namespace

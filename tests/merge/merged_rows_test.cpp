@@ -14,6 +14,7 @@
 
 #include "merge/distinct_count.h"
 #include "merge/key_index.h"
+#include "support/expected_blocks.h"
 #include "support/fake_platform.h"
 #include "support/padded.h"
 #include "support/sjis.h"
@@ -36,8 +37,7 @@ struct Rec {
   float score;
 };
 
-const std::string kColumnHeader =
-    CrLfLines({"", "", "NO,氏名,個別記号,A番号,A点,B番号,B点,C番号,C点,D番号,D点,試験回数"});
+const std::string kColumnHeader = "\r\n\r\n" + testing::ColumnHeader() + "\r\n";
 
 // What a stage leaves behind: the report, the console and the exit status.
 struct Outcome {

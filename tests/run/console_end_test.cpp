@@ -10,12 +10,16 @@
 
 #include "run/run.h"
 #include "support/fake_platform.h"
+#include "support/whole_run.h"
 #include "textio/units.h"
 
 namespace tw {
 namespace {
 
 using ::tw::testing::FakePlatform;
+using ::tw::testing::ReportNameFor;
+using ::tw::testing::RunWhole;
+using ::tw::testing::WholeRun;
 
 struct Scenario {
   const char* name;
@@ -41,23 +45,17 @@ struct Outcome {
   std::string report;
 };
 
+// The run on the first `lines_given` of `answers`; its report is that of
+// table A's answer among all of them.
 Outcome RunWith(const std::vector<std::string>& answers, std::size_t lines_given) {
   FakePlatform platform;
   AddTables(platform);
   std::string console;
   for (std::size_t i = 0; i < lines_given; ++i) console += answers[i] + "\n";
   platform.SetConsoleInput(console);
-  Outcome outcome;
-  outcome.status = RunTallyWeave(platform);
-  outcome.error = platform.error_output();
-  if (platform.Exists("a.TBL.csv")) outcome.report = platform.file("a.TBL.csv").bytes;
-  if (platform.Exists("full.TBL.csv")) outcome.report = platform.file("full.TBL.csv").bytes;
-  EXPECT_EQ(platform.open_handles(), 0);
-  return outcome;
-}
-
-bool StartsWith(const std::string& text, const std::string& start) {
-  return text.compare(0, start.size(), start) == 0;
+  const WholeRun run = RunWhole(platform, ReportNameFor(answers[0]));
+  EXPECT_EQ(run.open_handles, 0);
+  return {run.status, run.error, run.report.value_or("")};
 }
 
 TEST(ConsoleEndTest, EndAtEveryPromptAndWaitGivesTheFailureReportAndKeepsTheReport) {
@@ -79,14 +77,14 @@ TEST(ConsoleEndTest, EndAtEveryPromptAndWaitGivesTheFailureReportAndKeepsTheRepo
       SCOPED_TRACE("console input ends after " + std::to_string(given) + " lines");
       const Outcome ended = RunWith(scenario.answers, given);
       EXPECT_EQ(ended.status, kExitFailure);
-      EXPECT_TRUE(StartsWith(ended.error, "At line ")) << ended.error;
+      EXPECT_TRUE(ended.error.starts_with("At line ")) << ended.error;
       EXPECT_NE(ended.error.find("(unit = 5, file = 'stdin')\n"), std::string::npos) << ended.error;
       EXPECT_TRUE(ended.error.ends_with("\nRuntime error: End of file\n")) << ended.error;
 
       // Every line written before the end, complete, and nothing else.
-      EXPECT_TRUE(StartsWith(full.report, ended.report));
+      EXPECT_TRUE(full.report.starts_with(ended.report));
       EXPECT_TRUE(ended.report.empty() || ended.report.ends_with("\r\n"));
-      EXPECT_TRUE(StartsWith(ended.report, previous_report));
+      EXPECT_TRUE(ended.report.starts_with(previous_report));
       previous_report = ended.report;
     }
     // Nothing is written after the last wait: the report is already whole.

@@ -3,167 +3,50 @@
 // device where a file is expected, and standard streams that are closed or
 // lead nowhere. What the operating system does matters here, so the real
 // program runs as a child process.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 
-#include "support/sjis.h"
+#include "support/expected_blocks.h"
+#include "support/program_run.h"
+#include "support/scratch_directory.h"
+#include "support/text.h"
 
 namespace tw {
 namespace {
 
 namespace fs = std::filesystem;
 
-enum class Output {
-  kFile,        // standard output goes to a file the test reads
-  kClosed,      // descriptor 1 is closed
-  kBrokenPipe,  // a pipe whose reading end is already closed
-};
+using ::tw::testing::Contains;
+using ::tw::testing::Output;
+using ::tw::testing::ProgramRun;
+using ::tw::testing::ReportCountLine;
+using ::tw::testing::ScratchDirectory;
+using ::tw::testing::Streams;
 
-struct ProgramRun {
-  bool exited = false;  // false when a signal ended it
-  int status = -1;
-  int signal = 0;
-  std::string console;
-  std::string error;
-  long peak_memory_kb = 0;
-};
-
-// How the program's standard streams are set up.
-struct Streams {
-  Output output = Output::kFile;
-  bool close_input = false;
-  bool close_error = false;
-  // The answers go through a pipe, and the last one, the Return of the
-  // closing prompt, is held back until the program waits for it; its peak
-  // memory is read then. The peak (VmHWM) starts afresh when the program
-  // is executed, so it holds nothing of this test's own memory, as a
-  // child's ru_maxrss would.
-  bool measure_peak = false;
-};
-
+// The program runs in the directory "run" of a scratch directory, which
+// also keeps the files behind its standard streams.
 class HostileInputTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "tw-hostile-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-    fs::create_directory(dir_ / "run");
-  }
-  void TearDown() override { fs::remove_all(dir_); }
+  void SetUp() override { fs::create_directory(scratch_.path() / "run"); }
 
-  fs::path PathOf(const std::string& name) const { return dir_ / "run" / name; }
+  fs::path PathOf(const std::string& name) const { return scratch_.path() / "run" / name; }
 
   void MakeFile(const std::string& name, const std::string& bytes) {
-    std::ofstream(PathOf(name), std::ios::binary) << bytes;
+    scratch_.MakeFile("run/" + name, bytes);
   }
 
-  std::string Contents(const std::string& name) const {
-    std::ifstream in(PathOf(name), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
+  std::string Contents(const std::string& name) const { return scratch_.Contents("run/" + name); }
 
-  // Runs the program in the run directory with `answers` on standard input
-  // and SIGPIPE at its default, so that only the program's own handling
-  // can keep a broken pipe from killing it.
+  // Runs the program in the run directory with `answers` on standard input.
   ProgramRun RunProgram(const std::string& answers, Streams streams = {}) {
-    const std::string run_dir = (dir_ / "run").string();
-    const std::string input_path = (dir_ / "answers").string();
-    const std::string console_path = (dir_ / "console").string();
-    const std::string error_path = (dir_ / "stderr").string();
-    std::ofstream(input_path, std::ios::binary) << answers;
-    // Gone before the child starts, so that nothing of an earlier run's
-    // console can be taken for this one's.
-    fs::remove(console_path);
-
-    int output_pipe[2] = {-1, -1};
-    if (streams.output == Output::kBrokenPipe) {
-      EXPECT_EQ(::pipe(output_pipe), 0);
-      ::close(output_pipe[0]);  // nobody will ever read
-    }
-    int input_pipe[2] = {-1, -1};
-    if (streams.measure_peak) {
-      EXPECT_EQ(::pipe(input_pipe), 0);
-    }
-    const pid_t child = ::fork();
-    if (child == 0) {
-      const int input = streams.measure_peak ? input_pipe[0] : ::open(input_path.c_str(), O_RDONLY);
-      const int console = ::open(console_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      const int error = ::open(error_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      if (input < 0 || console < 0 || error < 0 || ::chdir(run_dir.c_str()) != 0) ::_exit(126);
-      ::dup2(input, STDIN_FILENO);
-      ::dup2(error, STDERR_FILENO);
-      if (streams.output == Output::kFile) ::dup2(console, STDOUT_FILENO);
-      if (streams.output == Output::kBrokenPipe) ::dup2(output_pipe[1], STDOUT_FILENO);
-      if (streams.output == Output::kClosed) ::close(STDOUT_FILENO);
-      if (streams.close_input) ::close(STDIN_FILENO);
-      if (streams.close_error) ::close(STDERR_FILENO);
-      for (int fd : {input, console, error, output_pipe[1], input_pipe[1]}) {
-        if (fd > STDERR_FILENO) ::close(fd);
-      }
-      ::signal(SIGPIPE, SIG_DFL);
-      ::execl(TW_PROGRAM_PATH, TW_PROGRAM_PATH, static_cast<char*>(nullptr));
-      ::_exit(127);
-    }
-    if (output_pipe[1] >= 0) ::close(output_pipe[1]);
-    ProgramRun run;
-    if (streams.measure_peak) {
-      ::signal(SIGPIPE, SIG_IGN);  // the program may be gone before its last answer
-      ::close(input_pipe[0]);
-      const std::string held_back = answers.substr(0, answers.size() - 1);
-      EXPECT_EQ(::write(input_pipe[1], held_back.data(), held_back.size()),
-                static_cast<ssize_t>(held_back.size()));
-      run.peak_memory_kb = PeakAtClosingPrompt(child, console_path);
-      EXPECT_EQ(::write(input_pipe[1], "\n", 1), 1);
-      ::close(input_pipe[1]);
-    }
-    int status = 0;
-    EXPECT_EQ(::waitpid(child, &status, 0), child);
-    run.exited = WIFEXITED(status);
-    run.status = run.exited ? WEXITSTATUS(status) : -1;
-    run.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
-    std::ifstream console_in(console_path, std::ios::binary);
-    run.console.assign(std::istreambuf_iterator<char>(console_in), {});
-    std::ifstream error_in(error_path, std::ios::binary);
-    run.error.assign(std::istreambuf_iterator<char>(error_in), {});
-    return run;
-  }
-
-  // Waits until the console shows the closing prompt, then reads the
-  // program's peak resident memory; -1 when the prompt never comes.
-  static long PeakAtClosingPrompt(pid_t child, const std::string& console_path) {
-    const std::string prompt = ::tw::testing::Sjis("よければリターンしてください");
-    for (int tries = 0; tries < 1200; ++tries) {
-      siginfo_t info{};
-      // Ended before the prompt: left to be waited for by the caller.
-      if (::waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
-          info.si_pid == child) {
-        return -1;
-      }
-      std::ifstream console_in(console_path, std::ios::binary);
-      const std::string console(std::istreambuf_iterator<char>(console_in), {});
-      if (console.find(prompt) != std::string::npos) {
-        std::ifstream status("/proc/" + std::to_string(child) + "/status");
-        std::string line;
-        while (std::getline(status, line)) {
-          if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
-        }
-        return -1;
-      }
-      ::usleep(100000);
-    }
-    return -1;
+    return ::tw::testing::RunProgram(TW_PROGRAM_PATH, scratch_.path(), scratch_.path() / "run",
+                                     answers, streams);
   }
 
   // Two small tables with one examinee in both.
@@ -182,22 +65,16 @@ class HostileInputTest : public ::testing::Test {
     return run.peak_memory_kb;
   }
 
-  fs::path dir_;
+  ScratchDirectory scratch_{"tw-hostile-"};
 };
 
 // How far a huge table may raise the peak memory above the small tables'
 // run: well below the size of any of the huge inputs below.
 constexpr long kMemorySlackKb = 2048;
 
-bool Contains(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
-}
-
-// The count line of `letter` in the report ("受験者：" in CP932).
+// The count line of `letter` in the report, from the start of its line.
 std::string CountLine(const std::string& letter, int count) {
-  std::string digits = std::to_string(count);
-  return "\r\n " + letter + " \x8e\xf3\x8c\xb1\x8e\xd2\x81\x46" +
-         std::string(7 - digits.size(), ' ') + digits + "\r\n";
+  return "\r\n" + ReportCountLine(letter, count);
 }
 
 TEST_F(HostileInputTest, MillionPassedOverLinesRunInConstantMemory) {

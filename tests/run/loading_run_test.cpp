@@ -5,35 +5,27 @@
 #include <string>
 
 #include "run/run.h"
+#include "support/expected_blocks.h"
 #include "support/fake_platform.h"
 #include "support/sjis.h"
+#include "support/text.h"
 #include "textio/units.h"
 
 namespace tw {
 namespace {
 
+using ::tw::testing::Contains;
 using ::tw::testing::CrLfLines;
 using ::tw::testing::FakePlatform;
+using ::tw::testing::ReportFileLine;
+using ::tw::testing::ReportHeaderBlock;
 using ::tw::testing::Sjis;
 
 constexpr char kReportName[] = "a.TBL.csv";
 
 // The report's header block for table A's answer "a.csv" on the fake clock.
 std::string HeaderBlock(FakePlatform& platform) {
-  std::string date(platform.LocalDateText());
-  date.resize(30, ' ');
-  return CrLfLines({" TALLYWEAVE [ 151127 ]", " DATE : " + date,
-                    std::string(" OUTPUT (A のファイル)：") + kReportName,
-                    " " + std::string(62, '=')});
-}
-
-// " B のファイル： " and the answer blank-filled to 30 bytes.
-std::string FileLine(const std::string& letter, const std::string& answer) {
-  return " " + letter + " のファイル： " + answer + std::string(30 - answer.size(), ' ');
-}
-
-bool Contains(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
+  return ReportHeaderBlock(platform.LocalDateText(), kReportName);
 }
 
 class LoadingRunTest : public ::testing::Test {
@@ -62,9 +54,10 @@ TEST_F(LoadingRunTest, ShowsEachTableCountAndTheRunningTotals) {
   EXPECT_TRUE(Contains(console, CrLfLines({"", "", " 　　受験者総数：      6"})));
 
   const std::string expected_report_start =
-      HeaderBlock(platform_) +
-      CrLfLines({"", " A 受験者：      3", FileLine("B", "b.csv"), " B 受験者：      2",
-                 FileLine("C", "c.csv"), " C 受験者：      1", "", "", "  受験者総数：      6"});
+      HeaderBlock(platform_) + CrLfLines({"", " A 受験者：      3"}) +
+      ReportFileLine("B", "b.csv") + CrLfLines({" B 受験者：      2"}) +
+      ReportFileLine("C", "c.csv") +
+      CrLfLines({" C 受験者：      1", "", "", "  受験者総数：      6"});
   const std::string& report = platform_.file(kReportName).bytes;
   EXPECT_EQ(report.substr(0, expected_report_start.size()), expected_report_start);
 }
@@ -87,8 +80,9 @@ TEST_F(LoadingRunTest, MalformedLineEndsTheRunAndKeepsTheReportWrittenSoFar) {
   EXPECT_EQ(platform_.error_output(), "");
 
   // No count line for table B and no summary block.
-  EXPECT_EQ(platform_.file(kReportName).bytes,
-            HeaderBlock(platform_) + CrLfLines({"", " A 受験者：      2", FileLine("B", "b.csv")}));
+  EXPECT_EQ(platform_.file(kReportName).bytes, HeaderBlock(platform_) +
+                                                   CrLfLines({"", " A 受験者：      2"}) +
+                                                   ReportFileLine("B", "b.csv"));
 }
 
 }  // namespace

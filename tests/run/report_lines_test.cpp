@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "support/expected_blocks.h"
 #include "support/fake_platform.h"
 #include "support/padded.h"
 #include "support/sjis.h"
@@ -15,6 +16,8 @@ namespace {
 
 using ::tw::testing::CrLfLines;
 using ::tw::testing::FakePlatform;
+using ::tw::testing::ReportFileLine;
+using ::tw::testing::ReportHeaderBlock;
 using ::tw::testing::Sjis;
 
 FileNameBuffer Answer(const std::string& text) {
@@ -69,8 +72,7 @@ class ReportLinesTest : public ::testing::Test {
 
 TEST_F(ReportLinesTest, HeaderBlockHoldsTitleDateNameAndSeparator) {
   WriteHeaderBlock(io_, ReportName(Answer("r.csv"), 2));
-  EXPECT_EQ(Report(), CrLfLines({" TALLYWEAVE [ 151127 ]", " DATE : 12/14/26 09:30:00             ",
-                                 " OUTPUT (A のファイル)：r.TBL.csv", " " + std::string(62, '=')}));
+  EXPECT_EQ(Report(), ReportHeaderBlock("12/14/26 09:30:00", "r.TBL.csv"));
 }
 
 TEST_F(ReportLinesTest, DateLongerThanItsFieldIsCutAt30Bytes) {
@@ -86,9 +88,8 @@ TEST_F(ReportLinesTest, FileLineShowsThirtyBytesOfTheAnswer) {
   WriteFileLine(io_, "B", Answer("b.csv"));
   WriteFileLine(io_, "C", Answer(long_name));
   WriteFileLine(io_, "D", Answer(japanese));
-  EXPECT_EQ(Report(), Sjis(" B のファイル： ") + "b.csv" + std::string(25, ' ') + "\r\n" +
-                          Sjis(" C のファイル： ") + long_name.substr(0, 30) + "\r\n" +
-                          Sjis(" D のファイル： ") + japanese.substr(0, 30) + "\r\n");
+  EXPECT_EQ(Report(), ReportFileLine("B", "b.csv") + ReportFileLine("C", long_name.substr(0, 30)) +
+                          ReportFileLine("D", japanese.substr(0, 30)));
 }
 
 TEST_F(ReportLinesTest, CountLinesAndSummaryBlock) {

@@ -8,37 +8,32 @@
 #include <string>
 
 #include "support/allocation_count.h"
+#include "support/expected_blocks.h"
 #include "support/fake_platform.h"
 #include "support/marked_platform.h"
 #include "support/sjis.h"
+#include "support/text.h"
 #include "textio/units.h"
 
 namespace tw {
 namespace {
 
 using ::tw::testing::AllocationCount;
+using ::tw::testing::Contains;
 using ::tw::testing::CrLfLines;
 using ::tw::testing::FakePlatform;
 using ::tw::testing::PosixError;
+using ::tw::testing::ReportCountLine;
+using ::tw::testing::ReportFileLine;
+using ::tw::testing::ReportHeaderBlock;
 using ::tw::testing::Sjis;
 
-bool Contains(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
-}
+constexpr char kDate[] = "12/14/26 09:30:00";
 
-std::string Header(const std::string& report_name) {
-  return CrLfLines({" TALLYWEAVE [ 151127 ]", " DATE : 12/14/26 09:30:00             ",
-                    " OUTPUT (A のファイル)：" + report_name, " " + std::string(62, '=')});
-}
+std::string Header(const std::string& report_name) { return ReportHeaderBlock(kDate, report_name); }
 
-std::string CountA(int count) {
-  return CrLfLines({"", " A 受験者：" + std::string(6, ' ') + std::to_string(count)});
-}
-
-std::string FileLine(const std::string& letter, const std::string& answer) {
-  return Sjis(" " + letter + " のファイル： ") + answer + std::string(30 - answer.size(), ' ') +
-         "\r\n";
-}
+// Table A's count line after the blank line that opens the counts.
+std::string CountA(int count) { return "\r\n" + ReportCountLine("A", count); }
 
 // The failure report's position line names this source file and a line in
 // it; the number is not pinned.
@@ -53,7 +48,7 @@ void ExpectFailureReport(const std::string& error_output, int unit, const std::s
 
 class RunTest : public ::testing::Test {
  protected:
-  RunTest() { platform_.SetDateText("12/14/26 09:30:00"); }
+  RunTest() { platform_.SetDateText(kDate); }
 
   int Run(const std::string& answers) {
     platform_.SetConsoleInput(answers);
@@ -77,7 +72,7 @@ TEST_F(RunTest, ABlankAnswerForCEndsTheTablesAndDIsNeverAsked) {
   EXPECT_FALSE(Contains(console, Sjis(" 試験 D の成績 ")));
   EXPECT_TRUE(Contains(console, CrLfLines({"", "", " 　　受験者総数：      2"})));
   EXPECT_TRUE(
-      Contains(Report(), CountA(1) + FileLine("B", "b.csv") +
+      Contains(Report(), CountA(1) + ReportFileLine("B", "b.csv") +
                              CrLfLines({" B 受験者：      1", "", "", "  受験者総数：      2"})));
   EXPECT_EQ(platform_.error_output(), "");
   EXPECT_EQ(platform_.open_handles(), 0);
@@ -161,7 +156,7 @@ TEST_F(RunTest, ALaterTableThatCannotBeOpenedLeavesTheReportAsFarAsWritten) {
   platform_.AddFile("b.csv", "2,Y,1A,20\r\n3,Z,1A,30\r\n");
   const std::string through_a = Header("a.TBL.csv") + CountA(1);
   const std::string through_b =
-      through_a + FileLine("B", "b.csv") + CrLfLines({" B 受験者：      2"});
+      through_a + ReportFileLine("B", "b.csv") + CrLfLines({" B 受験者：      2"});
   const struct {
     const char* answers;
     const char* reason;
@@ -172,11 +167,11 @@ TEST_F(RunTest, ALaterTableThatCannotBeOpenedLeavesTheReportAsFarAsWritten) {
       {"a.csv\na.TBL.csv\n", "File already opened in another unit", through_a},
       {"a.csv\nb.csv\nmissing.csv\n", "File 'missing.csv' does not exist", through_b},
       {"a.csv\nb.csv\nb.csv\na.TBL.csv\n", "File already opened in another unit",
-       through_b + FileLine("C", "b.csv") + CrLfLines({" C 受験者：      2"})},
+       through_b + ReportFileLine("C", "b.csv") + CrLfLines({" C 受験者：      2"})},
   };
   for (const auto& c : cases) {
     FakePlatform platform;
-    platform.SetDateText("12/14/26 09:30:00");
+    platform.SetDateText(kDate);
     platform.AddFile("a.csv", "1,X,1A,10\r\n");
     platform.AddFile("b.csv", "2,Y,1A,20\r\n3,Z,1A,30\r\n");
     platform.SetConsoleInput(c.answers);
@@ -198,7 +193,7 @@ TEST_F(RunTest, ConsoleInputEndingAtTheClosingPromptStillLeavesACompleteReport) 
 
 TEST_F(RunTest, AnOldReportIsReplacedWhole) {
   FakePlatform fresh;
-  fresh.SetDateText("12/14/26 09:30:00");
+  fresh.SetDateText(kDate);
   for (FakePlatform* platform : {&platform_, &fresh}) {
     platform->AddFile("a.csv", "1,X,1A,10\r\n");
     platform->AddFile("b.csv", "");

@@ -21,22 +21,6 @@ TEST(BytesTest, FirstOccurrenceFindsTheFirstDotOfAnAnswer) {
   EXPECT_EQ(FirstOccurrence("abcabc", "ca"), 3u);
 }
 
-TEST(BytesTest, BlankFilledEqualShorterStringCountsAsBlankFilled) {
-  struct Case {
-    std::string_view a, b;
-    bool equal;
-  };
-  const Case cases[] = {
-      {"abc", "abc", true},   {"abc", "abc   ", true},  {"abc   ", "abc", true},
-      {"abc", "abd", false},  {"abc", "abc  x", false}, {"ab", "abc", false},
-      {"", "   ", true},      {"", "", true},           {"abc", "abc\t", false},
-      {" abc", "abc", false},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(BlankFilledEqual(c.a, c.b), c.equal) << '"' << c.a << "\" \"" << c.b << '"';
-  }
-}
-
 TEST(BytesTest, TrimTrailingBlanksOnlyTrailingBlanksGo) {
   EXPECT_EQ(TrimTrailingBlanks("  a b  "), "  a b");
   EXPECT_EQ(TrimTrailingBlanks("     "), "");

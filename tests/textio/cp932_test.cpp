@@ -17,11 +17,14 @@
 #include <iconv.h>
 #endif
 
+#include "support/cp932_text.h"
+
 namespace tw {
 namespace {
 
 using cp932_internal::Fault;
 using cp932_internal::kUnicodeToCp932;
+using ::tw::testing::Cp932Text;
 
 TEST(Cp932TableTest, IsStrictlyAscendingAboveAscii) {
   // The binary search depends on it.

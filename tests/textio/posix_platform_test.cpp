@@ -12,10 +12,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
+#include "support/scratch_directory.h"
 #include "textio/platform.h"
 
 namespace tw {
@@ -23,29 +22,15 @@ namespace {
 
 class PosixPlatformTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tw-posix-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override {
-    std::filesystem::permissions(dir_, std::filesystem::perms::owner_all);
-    std::filesystem::remove_all(dir_);
-  }
-
-  std::string PathOf(const std::string& name) const { return (dir_ / name).string(); }
-
+  std::string PathOf(const std::string& name) const { return scratch_.PathOf(name); }
   void MakeFile(const std::string& name, const std::string& bytes) {
-    std::ofstream(PathOf(name), std::ios::binary) << bytes;
+    scratch_.MakeFile(name, bytes);
   }
-
-  std::string Contents(const std::string& name) const {
-    std::ifstream in(PathOf(name), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
+  std::string Contents(const std::string& name) const { return scratch_.Contents(name); }
 
   Platform& platform_ = SystemPlatform();
-  std::filesystem::path dir_;
+  const testing::ScratchDirectory scratch_{"tw-posix-"};
+  const std::filesystem::path& dir_ = scratch_.path();
 };
 
 TEST_F(PosixPlatformTest, RefusalsComeWithTheirKind) {
