@@ -26,6 +26,7 @@
 #include "run/run.h"
 #include "support/expected_blocks.h"
 #include "support/fake_platform.h"
+#include "support/finding.h"
 #include "support/sjis.h"
 #include "support/text.h"
 #include "support/whole_run.h"
@@ -33,42 +34,18 @@
 
 namespace {
 
+using tw::testing::AddContext;
+using tw::testing::Check;
 using tw::testing::ColumnHeader;
 using tw::testing::Contains;
 using tw::testing::FakePlatform;
+using tw::testing::FindingContext;
 using tw::testing::kTableNames;
 using tw::testing::PosixError;
 using tw::testing::ReportNameFor;
 using tw::testing::RunWhole;
 using tw::testing::Sjis;
 using tw::testing::WholeRun;
-
-// What a failed check prints besides its own words, so that a finding can
-// be read without a debugger: the scenario and what each run left.
-std::string g_context;
-
-void AddContext(const std::string& label, const std::string& bytes) {
-  g_context += label + ": \"";
-  for (unsigned char c : bytes) {
-    if (c >= 0x20 && c < 0x7F && c != '\\' && c != '"') {
-      g_context += static_cast<char>(c);
-    } else {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
-      g_context += escaped;
-    }
-  }
-  g_context += "\"\n";
-}
-
-[[noreturn]] void Fault(const char* what) {
-  std::fprintf(stderr, "%scheck failed: %s\n", g_context.c_str(), what);
-  std::abort();
-}
-
-void Check(bool ok, const char* what) {
-  if (!ok) Fault(what);
-}
 
 constexpr char kReportOfA[] = "a.TBL.csv";
 
@@ -267,7 +244,7 @@ Outcome Run(const Scenario& s, bool with_faults, bool with_old_report) {
     run.failed_unit = run.error[at + 9] - '0';
   }
   const std::string label = with_faults ? "faulty " : with_old_report ? "plain " : "fresh ";
-  g_context += label + "status: " + std::to_string(run.status) + "\n";
+  FindingContext() += label + "status: " + std::to_string(run.status) + "\n";
   AddContext(label + "console", run.console);
   AddContext(label + "stderr", run.error);
   AddContext(label + "report", run.report.value_or("(none)"));
@@ -360,28 +337,29 @@ void CheckRun(Outcome& run, bool report_may_be_short) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
   FuzzedDataProvider data(bytes, size);
   const Scenario scenario = MakeScenario(data);
-  g_context.clear();
+  std::string& context = FindingContext();
+  context.clear();
   AddContext("answers", scenario.console);
   for (int i = 0; i < 4; ++i)
     AddContext(std::string(kTableNames[i]), scenario.tables[i].substr(0, 400));
   if (scenario.old_report) AddContext("old report", *scenario.old_report);
-  g_context += "faults:";
+  context += "faults:";
   for (const Refusal& r : scenario.refusals) {
-    g_context += " refuse " + r.name + " errno " + std::to_string(r.code) +
-                 (r.access ? " access " + std::to_string(static_cast<int>(*r.access)) : "") + ";";
+    context += " refuse " + r.name + " errno " + std::to_string(r.code) +
+               (r.access ? " access " + std::to_string(static_cast<int>(*r.access)) : "") + ";";
   }
   if (scenario.read_error_table >= 0) {
-    g_context += " read error in " + std::string(kTableNames[scenario.read_error_table]) + " at " +
-                 std::to_string(scenario.read_error_at) + ";";
+    context += " read error in " + std::string(kTableNames[scenario.read_error_table]) + " at " +
+               std::to_string(scenario.read_error_at) + ";";
   }
   if (scenario.report_write_limit)
-    g_context += " report full at " + std::to_string(*scenario.report_write_limit) + ";";
-  if (scenario.report_cut_fails) g_context += " cut fails;";
+    context += " report full at " + std::to_string(*scenario.report_write_limit) + ";";
+  if (scenario.report_cut_fails) context += " cut fails;";
   if (scenario.console_end)
-    g_context += " console ends at " + std::to_string(*scenario.console_end) + ";";
+    context += " console ends at " + std::to_string(*scenario.console_end) + ";";
   if (scenario.console_error)
-    g_context += " console fails at " + std::to_string(*scenario.console_error) + ";";
-  g_context += "\n";
+    context += " console fails at " + std::to_string(*scenario.console_error) + ";";
+  context += "\n";
 
   Outcome plain = Run(scenario, /*with_faults=*/false, /*with_old_report=*/true);
   CheckRun(plain, /*report_may_be_short=*/false);

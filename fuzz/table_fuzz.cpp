@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "support/fake_platform.h"
+#include "support/finding.h"
 #include "support/scanner_model.h"
 #include "tables/loader.h"
 #include "tables/record_store.h"
@@ -42,20 +43,13 @@ namespace {
 
 using Line = tw::LineBuffer;
 using tw::testing::alan;
+using tw::testing::Check;
 using tw::testing::CommaScan;
+using tw::testing::Fault;
 using tw::testing::FullScan;
 using tw::testing::kMaxScannedValues;
 using tw::testing::ModelCommas;
 using tw::testing::ModelScan;
-
-[[noreturn]] void Fault(const char* what) {
-  std::fprintf(stderr, "check failed: %s\n", what);
-  std::abort();
-}
-
-void Check(bool ok, const char* what) {
-  if (!ok) Fault(what);
-}
 
 // --- 1. Line input ---------------------------------------------------------
 

@@ -15,22 +15,13 @@
 
 #include "support/exact_float.h"
 #include "support/long_double.h"
-#include "support/padded.h"
 #include "support/scanner_model.h"
 #include "textio/buffers.h"
 
 namespace tw::testing {
 namespace {
 
-// Shift_JIS bytes of the sample names: 8 and 10 bytes, none of them meaningful.
-const std::string kYamadaTaro = "\x8e\x52\x93\x63\x91\xbe\x98\x59";
-const std::string kSatoHanako = "\x8d\xb2\x93\xa1\x82\xcd\x82\xc8\x82\xb1";
-const std::string kLine1 = "20119," + kYamadaTaro + ",1986.12.2, 282.0";
-const std::string kLine2 = "22020," + kSatoHanako + ",1986.8.2, 231";
-
 constexpr float kInf = std::numeric_limits<float>::infinity();
-
-LineBuffer MakeLine(const std::string& text) { return Padded<LineBuffer>(text); }
 
 struct ScanResult {
   std::vector<ExactFloat> stored;  // the values the count says were stored

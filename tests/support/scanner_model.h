@@ -8,7 +8,7 @@
 //                 program's software one (meaningful only where
 //                 LongDoubleIsExtended(), see long_double.h);
 //   ModelCommas   the comma locator's rules;
-// and random lines to scan.
+// and lines to scan: two samples and random ones.
 #ifndef TALLYWEAVE_TESTS_SUPPORT_SCANNER_MODEL_H_
 #define TALLYWEAVE_TESTS_SUPPORT_SCANNER_MODEL_H_
 
@@ -17,6 +17,7 @@
 #include <random>
 #include <string>
 
+#include "support/padded.h"
 #include "tables/scanner.h"
 #include "textio/buffers.h"
 
@@ -65,6 +66,17 @@ struct CommaScan {
   std::array<std::int32_t, kMaxCommaPositions> positions{};
 };
 CommaScan ModelCommas(const LineBuffer& line);
+
+// Two table lines as a spreadsheet writes them: exam number, name, birth
+// date and score. The names are Shift_JIS bytes of 8 and 10 bytes, none of
+// them meaningful to the scanner.
+inline const std::string kYamadaTaro = "\x8e\x52\x93\x63\x91\xbe\x98\x59";
+inline const std::string kSatoHanako = "\x8d\xb2\x93\xa1\x82\xcd\x82\xc8\x82\xb1";
+inline const std::string kLine1 = "20119," + kYamadaTaro + ",1986.12.2, 282.0";
+inline const std::string kLine2 = "22020," + kSatoHanako + ",1986.8.2, 231";
+
+// `text` as a line buffer, blank-filled or cut to its 80 bytes.
+inline LineBuffer MakeLine(const std::string& text) { return Padded<LineBuffer>(text); }
 
 // Lines built from runs of digits (up to 80 long), separators, signs, dots
 // and multibyte text: 80 bytes that exercise every rule.

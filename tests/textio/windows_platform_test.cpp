@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 
+#include "support/read_in_pieces.h"
 #include "textio/platform.h"
 
 namespace tw {
@@ -53,15 +54,12 @@ class WindowsPlatformTest : public ::testing::Test {
     platform_.CloseFile(opened.handle);
   }
 
+  // The whole file, read in pieces of 4 bytes.
   std::string ReadWhole(FileHandle file) {
-    std::string bytes;
-    std::array<char, 4> piece;  // small, so that reads go on after the first
-    for (;;) {
-      const IoResult got = platform_.ReadFile(file, piece);
-      EXPECT_TRUE(got.error.ok());
-      if (got.bytes == 0) return bytes;
-      bytes.append(piece.data(), got.bytes);
-    }
+    const testing::PiecesRead read = testing::ReadInPieces<4>(
+        [&](std::span<char> buffer) { return platform_.ReadFile(file, buffer); });
+    EXPECT_TRUE(read.all_ok);
+    return read.bytes;
   }
 
   std::string Contents(std::string_view name) {

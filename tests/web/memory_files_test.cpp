@@ -7,20 +7,20 @@
 
 #include <array>
 #include <cerrno>
+#include <span>
 #include <string>
+
+#include "support/read_in_pieces.h"
 
 namespace tw::web {
 namespace {
 
+// The whole file, read in pieces of 3 bytes.
 std::string ReadAll(MemoryFiles& files, FileHandle handle) {
-  std::string bytes;
-  std::array<char, 3> buffer;  // small, so that reads go on where they stopped
-  for (;;) {
-    const IoResult got = files.Read(handle, buffer);
-    EXPECT_TRUE(got.error.ok());
-    if (got.bytes == 0) return bytes;
-    bytes.append(buffer.data(), got.bytes);
-  }
+  const testing::PiecesRead read =
+      testing::ReadInPieces<3>([&](std::span<char> buffer) { return files.Read(handle, buffer); });
+  EXPECT_TRUE(read.all_ok);
+  return read.bytes;
 }
 
 TEST(MemoryFilesTest, NamesAreExactBytes) {
