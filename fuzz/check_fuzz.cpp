@@ -28,10 +28,7 @@
 namespace {
 
 using ::tw::testing::AddTables;
-using ::tw::testing::AnswersNaming;
 using ::tw::testing::FakePlatform;
-using ::tw::testing::ReadReportFigures;
-using ::tw::testing::ReportFigures;
 
 class Utf8Platform : public FakePlatform {
  public:
@@ -72,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Utf8Platform check;
   const std::vector<std::string_view> names = AddTables(program, tables);
   AddTables(check, tables);
-  program.SetConsoleInput(AnswersNaming(names));
+  program.SetConsoleInput(tw::testing::AnswersNaming(names));
 
   tw::CheckSummary summary;
   const int check_status = tw::RunCheck(check, names, &summary);
@@ -86,7 +83,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   Require(status == tw::kExitNormal);
-  const ReportFigures report = ReadReportFigures(program.file("a.TBL.csv").bytes);
+  const tw::testing::ReportFigures report =
+      tw::testing::ReadReportFigures(program.file("a.TBL.csv").bytes);
   Require(report.counts.size() == static_cast<std::size_t>(table_count));
   for (int t = 0; t < table_count; ++t) {
     Require(report.counts[static_cast<std::size_t>(t)] ==

@@ -36,16 +36,13 @@ namespace {
 
 using tw::testing::AddContext;
 using tw::testing::Check;
-using tw::testing::ColumnHeader;
 using tw::testing::Contains;
 using tw::testing::FakePlatform;
 using tw::testing::FindingContext;
 using tw::testing::kTableNames;
 using tw::testing::PosixError;
 using tw::testing::ReportNameFor;
-using tw::testing::RunWhole;
 using tw::testing::Sjis;
-using tw::testing::WholeRun;
 
 constexpr char kReportOfA[] = "a.TBL.csv";
 
@@ -238,7 +235,7 @@ struct Outcome {
 Outcome Run(const Scenario& s, bool with_faults, bool with_old_report) {
   FakePlatform platform;
   SetUp(s, with_faults, with_old_report, platform);
-  const WholeRun whole = RunWhole(platform, ReportNameFor(s.console));
+  const tw::testing::WholeRun whole = tw::testing::RunWhole(platform, ReportNameFor(s.console));
   Outcome run{whole.status, whole.console, whole.error, whole.report};
   if (const std::size_t at = run.error.find(" (unit = "); at != std::string::npos) {
     run.failed_unit = run.error[at + 9] - '0';
@@ -298,7 +295,7 @@ void CheckReportAgainstConsole(const Outcome& run) {
   static const std::string console_distinct = Sjis("   真の受験者数：");
   static const std::string distinct = Sjis(" 真の受験者数：");
   static const std::string closing = Sjis("よければリターンしてください");
-  static const std::string header = ColumnHeader() + "\r\n";
+  static const std::string header = tw::testing::ColumnHeader() + "\r\n";
   const std::string report = run.report.value_or("");
   for (const CountLine& line : count_lines) {
     if (Contains(run.console, line.console)) {

@@ -22,10 +22,7 @@ namespace tw {
 namespace {
 
 using ::tw::testing::AddTables;
-using ::tw::testing::AnswersNaming;
 using ::tw::testing::FakePlatform;
-using ::tw::testing::ReadReportFigures;
-using ::tw::testing::ReportFigures;
 using ::tw::testing::Sjis;
 
 // Random tables full of what the check looks for: names and codes that
@@ -123,7 +120,7 @@ TEST(CheckPropertyTest, PredictsWhatTallyWeaveWrites) {
     FakePlatform check;
     const std::vector<std::string_view> names = AddTables(program, tables);
     AddTables(check, tables);
-    program.SetConsoleInput(AnswersNaming(names));
+    program.SetConsoleInput(testing::AnswersNaming(names));
     const int status = RunTallyWeave(program);
 
     CheckSummary summary;
@@ -138,7 +135,8 @@ TEST(CheckPropertyTest, PredictsWhatTallyWeaveWrites) {
       continue;
     }
     ASSERT_EQ(status, kExitNormal) << "seed " << seed << "\n" << program.console_output();
-    const ReportFigures report = ReadReportFigures(program.file("a.TBL.csv").bytes);
+    const testing::ReportFigures report =
+        testing::ReadReportFigures(program.file("a.TBL.csv").bytes);
     ASSERT_EQ(report.counts.size(), static_cast<std::size_t>(table_count)) << "seed " << seed;
     for (int t = 0; t < table_count; ++t) {
       EXPECT_EQ(report.counts[t], summary.records[t]) << "seed " << seed << " table " << t;

@@ -17,9 +17,6 @@ namespace tw {
 namespace {
 
 using ::tw::testing::FakePlatform;
-using ::tw::testing::ReportNameFor;
-using ::tw::testing::RunWhole;
-using ::tw::testing::WholeRun;
 
 struct Scenario {
   const char* name;
@@ -53,7 +50,7 @@ Outcome RunWith(const std::vector<std::string>& answers, std::size_t lines_given
   std::string console;
   for (std::size_t i = 0; i < lines_given; ++i) console += answers[i] + "\n";
   platform.SetConsoleInput(console);
-  const WholeRun run = RunWhole(platform, ReportNameFor(answers[0]));
+  const testing::WholeRun run = testing::RunWhole(platform, testing::ReportNameFor(answers[0]));
   EXPECT_EQ(run.open_handles, 0);
   return {run.status, run.error, run.report.value_or("")};
 }

@@ -25,9 +25,6 @@ namespace fs = std::filesystem;
 using ::tw::testing::Contains;
 using ::tw::testing::Output;
 using ::tw::testing::ProgramRun;
-using ::tw::testing::ReportCountLine;
-using ::tw::testing::ScratchDirectory;
-using ::tw::testing::Streams;
 
 // The program runs in the directory "run" of a scratch directory, which
 // also keeps the files behind its standard streams.
@@ -44,7 +41,7 @@ class HostileInputTest : public ::testing::Test {
   std::string Contents(const std::string& name) const { return scratch_.Contents("run/" + name); }
 
   // Runs the program in the run directory with `answers` on standard input.
-  ProgramRun RunProgram(const std::string& answers, Streams streams = {}) {
+  ProgramRun RunProgram(const std::string& answers, testing::Streams streams = {}) {
     return ::tw::testing::RunProgram(TW_PROGRAM_PATH, scratch_.path(), scratch_.path() / "run",
                                      answers, streams);
   }
@@ -65,7 +62,7 @@ class HostileInputTest : public ::testing::Test {
     return run.peak_memory_kb;
   }
 
-  ScratchDirectory scratch_{"tw-hostile-"};
+  testing::ScratchDirectory scratch_{"tw-hostile-"};
 };
 
 // How far a huge table may raise the peak memory above the small tables'
@@ -74,7 +71,7 @@ constexpr long kMemorySlackKb = 2048;
 
 // The count line of `letter` in the report, from the start of its line.
 std::string CountLine(const std::string& letter, int count) {
-  return "\r\n" + ReportCountLine(letter, count);
+  return "\r\n" + testing::ReportCountLine(letter, count);
 }
 
 TEST_F(HostileInputTest, MillionPassedOverLinesRunInConstantMemory) {

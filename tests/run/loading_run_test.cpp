@@ -18,14 +18,13 @@ using ::tw::testing::Contains;
 using ::tw::testing::CrLfLines;
 using ::tw::testing::FakePlatform;
 using ::tw::testing::ReportFileLine;
-using ::tw::testing::ReportHeaderBlock;
 using ::tw::testing::Sjis;
 
 constexpr char kReportName[] = "a.TBL.csv";
 
 // The report's header block for table A's answer "a.csv" on the fake clock.
 std::string HeaderBlock(FakePlatform& platform) {
-  return ReportHeaderBlock(platform.LocalDateText(), kReportName);
+  return testing::ReportHeaderBlock(platform.LocalDateText(), kReportName);
 }
 
 class LoadingRunTest : public ::testing::Test {

@@ -14,11 +14,7 @@
 namespace tw {
 namespace {
 
-using ::tw::testing::CrLfLines;
-using ::tw::testing::FakePlatform;
 using ::tw::testing::ReportFileLine;
-using ::tw::testing::ReportHeaderBlock;
-using ::tw::testing::Sjis;
 
 FileNameBuffer Answer(const std::string& text) {
   return ::tw::testing::Padded<FileNameBuffer>(text);
@@ -66,13 +62,13 @@ class ReportLinesTest : public ::testing::Test {
     return platform_.file("r.TBL.csv").bytes;
   }
 
-  FakePlatform platform_;
+  testing::FakePlatform platform_;
   TextIo io_;
 };
 
 TEST_F(ReportLinesTest, HeaderBlockHoldsTitleDateNameAndSeparator) {
   WriteHeaderBlock(io_, ReportName(Answer("r.csv"), 2));
-  EXPECT_EQ(Report(), ReportHeaderBlock("12/14/26 09:30:00", "r.TBL.csv"));
+  EXPECT_EQ(Report(), testing::ReportHeaderBlock("12/14/26 09:30:00", "r.TBL.csv"));
 }
 
 TEST_F(ReportLinesTest, DateLongerThanItsFieldIsCutAt30Bytes) {
@@ -84,7 +80,7 @@ TEST_F(ReportLinesTest, DateLongerThanItsFieldIsCutAt30Bytes) {
 TEST_F(ReportLinesTest, FileLineShowsThirtyBytesOfTheAnswer) {
   const std::string long_name = "abcdefghijklmnopqrstuvwxyz0123456789.csv";
   // A Shift_JIS character across byte 30 is cut in half.
-  const std::string japanese = std::string(29, 'x') + Sjis("成績.csv");
+  const std::string japanese = std::string(29, 'x') + testing::Sjis("成績.csv");
   WriteFileLine(io_, "B", Answer("b.csv"));
   WriteFileLine(io_, "C", Answer(long_name));
   WriteFileLine(io_, "D", Answer(japanese));
@@ -97,9 +93,9 @@ TEST_F(ReportLinesTest, CountLinesAndSummaryBlock) {
   WriteCountLine(io_, 2, "B", 4321);
   WriteTotalLine(io_, 4321);
   WriteNotes(io_);
-  EXPECT_EQ(
-      Report(),
-      CrLfLines({"", " A 受験者：      0", " B 受験者：   4321", "", "", "  受験者総数：   4321",
+  EXPECT_EQ(Report(),
+            testing::CrLfLines(
+                {"", " A 受験者：      0", " B 受験者：   4321", "", "", "  受験者総数：   4321",
                  "", " □ 受験番号 0 は、その方式に登録されていません。",
                  " □ 得点 0 は、欠席または 0点のどちらか分かりません。",
                  " □ 入力ファイルの欠席者得点を -1 などの負の値とすると区別できます。", ""}));

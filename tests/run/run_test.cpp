@@ -18,22 +18,20 @@
 namespace tw {
 namespace {
 
-using ::tw::testing::AllocationCount;
 using ::tw::testing::Contains;
 using ::tw::testing::CrLfLines;
 using ::tw::testing::FakePlatform;
-using ::tw::testing::PosixError;
-using ::tw::testing::ReportCountLine;
 using ::tw::testing::ReportFileLine;
-using ::tw::testing::ReportHeaderBlock;
 using ::tw::testing::Sjis;
 
 constexpr char kDate[] = "12/14/26 09:30:00";
 
-std::string Header(const std::string& report_name) { return ReportHeaderBlock(kDate, report_name); }
+std::string Header(const std::string& report_name) {
+  return testing::ReportHeaderBlock(kDate, report_name);
+}
 
 // Table A's count line after the blank line that opens the counts.
-std::string CountA(int count) { return "\r\n" + ReportCountLine("A", count); }
+std::string CountA(int count) { return "\r\n" + testing::ReportCountLine("A", count); }
 
 // The failure report's position line names this source file and a line in
 // it; the number is not pinned.
@@ -142,7 +140,7 @@ TEST_F(RunTest, AReadOnlyReportKeepsItsContent) {
 
 TEST_F(RunTest, AReportThatCannotBeCreatedEndsTheRun) {
   platform_.AddFile("a.csv", "1,X,1A,10\r\n");
-  platform_.RefuseOpen("a.TBL.csv", PosixError(EACCES));
+  platform_.RefuseOpen("a.TBL.csv", testing::PosixError(EACCES));
   EXPECT_EQ(Run("a.csv\n"), kExitFailure);
   ExpectFailureReport(platform_.error_output(), 2, "",
                       "Permission denied trying to open file 'a.TBL.csv'");
@@ -244,7 +242,7 @@ TEST(RunMemoryTest, ARunAsksForNoMemory) {
     platform.AddFile("b.csv", "3,X,1A,30\r\n");
     platform.SetConsoleInput(c.answers);
     testing::MarkedPlatform marked(platform);
-    const AllocationCount count;
+    const testing::AllocationCount count;
     EXPECT_EQ(RunTallyWeave(marked), c.status);
     EXPECT_EQ(count.requests(), 0u);
   }
