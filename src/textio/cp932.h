@@ -6,7 +6,7 @@
 // the compiler from the table in cp932_table.h; the compiler's execution
 // character set plays no part.
 //
-//   char out[16];
+//   char out[24];  // room for the 24 bytes of the UTF-8 text
 //   Utf8ToCp932(u8"　　受験者総数：", out) writes
 //   "\x81\x40\x81\x40\x8E\xF3\x8C\xB1\x8E\xD2\x91\x8D\x90\x94\x81\x46" and returns 16
 //
