@@ -15,6 +15,9 @@ std::string LeftAligned(std::string_view text, std::size_t width) {
   return field;
 }
 
+// `text` after one blank.
+std::string Indented(std::string_view text) { return std::string(1, ' ').append(text); }
+
 }  // namespace
 
 std::string ReportHeaderBlock(std::string_view date_text, std::string_view report_name) {
@@ -24,12 +27,11 @@ std::string ReportHeaderBlock(std::string_view date_text, std::string_view repor
 }
 
 std::string ReportFileLine(std::string_view letter, std::string_view answer) {
-  return Sjis(" " + std::string(letter) + " のファイル： ") + LeftAligned(answer, 30) + "\r\n";
+  return Sjis(Indented(letter) + " のファイル： ") + LeftAligned(answer, 30) + "\r\n";
 }
 
 std::string ReportCountLine(std::string_view letter, int count) {
-  return Sjis(" " + std::string(letter) + " 受験者：") + RightAligned(std::to_string(count), 7) +
-         "\r\n";
+  return Sjis(Indented(letter) + " 受験者：") + RightAligned(std::to_string(count), 7) + "\r\n";
 }
 
 std::string ColumnHeader() {
