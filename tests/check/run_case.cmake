@@ -9,27 +9,19 @@
 # expected/en (standard output in UTF-8, without and with --english).
 # Standard error must stay empty.
 
-file(REMOVE_RECURSE "${WORK_DIR}")
-file(MAKE_DIRECTORY "${WORK_DIR}/run")
-file(COPY "${CASE_DIR}/input/" DESTINATION "${WORK_DIR}/run" PATTERN ".keep" EXCLUDE)
-
 file(STRINGS "${CASE_DIR}/args" args)
 set(options --encoding=utf8)
 if(LANGUAGE STREQUAL "en")
   list(APPEND options --english)
 endif()
 
-execute_process(
-  COMMAND ${EMULATOR} "${PROGRAM}" ${options} ${args}
-  WORKING_DIRECTORY "${WORK_DIR}/run"
-  INPUT_FILE "${CASE_DIR}/args"
-  OUTPUT_FILE "${WORK_DIR}/stdout"
-  ERROR_FILE "${WORK_DIR}/stderr"
-  RESULT_VARIABLE status)
+include(${CMAKE_CURRENT_LIST_DIR}/../support/case_program.cmake)
+tw_run_case_program(WORK_DIR "${WORK_DIR}" INPUT_DIR "${CASE_DIR}/input"
+                    STDIN "${CASE_DIR}/args" STDOUT stdout
+                    RESULT status COMMAND "${PROGRAM}" ${options} ${args})
 
 set(failures "")
-file(READ "${CASE_DIR}/expected/status" expected_status)
-string(STRIP "${expected_status}" expected_status)
+tw_expected_status("${CASE_DIR}" expected_status)
 if(NOT status STREQUAL expected_status)
   string(APPEND failures "\nexit status ${status}, expected ${expected_status}")
 endif()

@@ -42,22 +42,12 @@ function(expect_same what expected actual)
   endif()
 endfunction()
 
-file(REMOVE_RECURSE "${WORK_DIR}")
-file(MAKE_DIRECTORY "${WORK_DIR}/run")
-if(EXISTS "${CASE_DIR}/input")
-  file(COPY "${CASE_DIR}/input/" DESTINATION "${WORK_DIR}/run")
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/../support/case_program.cmake)
+tw_run_case_program(WORK_DIR "${WORK_DIR}" INPUT_DIR "${CASE_DIR}/input"
+                    STDIN "${CASE_DIR}/answers" STDOUT console
+                    RESULT status COMMAND "${PROGRAM}")
 
-execute_process(
-  COMMAND ${EMULATOR} "${PROGRAM}"
-  WORKING_DIRECTORY "${WORK_DIR}/run"
-  INPUT_FILE "${CASE_DIR}/answers"
-  OUTPUT_FILE "${WORK_DIR}/console"
-  ERROR_FILE "${WORK_DIR}/stderr"
-  RESULT_VARIABLE status)
-
-file(READ "${CASE_DIR}/expected/status" expected_status)
-string(STRIP "${expected_status}" expected_status)
+tw_expected_status("${CASE_DIR}" expected_status)
 expect_same("exit status" "${expected_status}" "${status}")
 
 read_hex("${CASE_DIR}/expected/console" expected_console)
