@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# The libFuzzer targets: builds them with clang in build/fuzz and runs each
-# for TW_FUZZ_SECONDS (default 60) on a copy of its seed corpus, through
-# ctest. A finding fails the run; the input that caused it is left under
-# build/fuzz/fuzz/runs/<target>/.
+# The libFuzzer targets: builds them with clang in build/fuzz (preset "fuzz")
+# and runs each for TW_FUZZ_SECONDS (default 60) on a copy of its seed
+# corpus, through ctest. A finding fails the run; the input that caused it
+# is left under build/fuzz/fuzz/runs/<target>/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 export DEBIAN_FRONTEND=noninteractive
@@ -12,7 +12,6 @@ install_missing cmake make clang libclang-rt-14-dev
 
 seconds=${TW_FUZZ_SECONDS:-60}
 echo "== fuzz targets, ${seconds} s each"
-cmake -S . -B build/fuzz -DTW_BUILD_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++ \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTW_WERROR=ON -DTW_FUZZ_SECONDS="$seconds"
-cmake --build build/fuzz -j "$(nproc)" --target table_fuzz fields_fuzz run_fuzz check_fuzz
-ctest --test-dir build/fuzz --output-on-failure --no-tests=error -j "$(nproc)" -R '^fuzz\.'
+cmake --preset fuzz -DTW_FUZZ_SECONDS="$seconds"
+cmake --build --preset fuzz -j "$(nproc)"
+ctest --preset fuzz -j "$(nproc)"

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Memcheck over the unit tests and over the program on every golden case:
 # an invalid read or write, a use of an uninitialised value or a leak fails
-# the run. Builds in build/valgrind without sanitizers, which would get in
-# valgrind's way.
+# the run. Builds in build/valgrind (preset "valgrind") without sanitizers,
+# which would get in valgrind's way.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 export DEBIAN_FRONTEND=noninteractive
@@ -11,16 +11,15 @@ source .ci/install-missing.sh
 install_missing valgrind
 
 build=build/valgrind
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTW_BUILD_TESTS=ON -DTW_WERROR=ON
-cmake --build "$build" -j "$(nproc)"
+cmake --preset valgrind
+cmake --build --preset valgrind -j "$(nproc)"
 
 # Leaks count when definite or indirect; "possibly lost" blocks are the C
 # library's own (iconv's modules, loaded once). Children forked by death
 # tests and by the end-to-end tests stay silent: the former abort on
 # purpose, the latter run the program natively once they exec it.
 memcheck=(valgrind --tool=memcheck --error-exitcode=1 --leak-check=full
-          --errors-for-leak-kinds=definite,indirect --child-silent-after-fork=yes
-          --suppressions="$PWD/.ci/valgrind.supp" --quiet)
+          --errors-for-leak-kinds=definite,indirect --child-silent-after-fork=yes --quiet)
 
 echo "== unit tests under memcheck"
 "${memcheck[@]}" "$build/tests/tallyweave_tests" --gtest_brief=1

@@ -18,13 +18,7 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
 export DEBIAN_FRONTEND=noninteractive
 
-started=$SECONDS
-step_started=$SECONDS
-timings=()
-step_done() {
-  timings+=("$1 $((SECONDS - step_started)) s")
-  step_started=$SECONDS
-}
+source "$root/.ci/timing.sh"
 
 echo "== web: packages"
 source "$root/.ci/install-missing.sh"
@@ -71,4 +65,4 @@ if [[ -f build/windows/CMakeCache.txt ]]; then
 fi
 step_done package
 
-echo "== web: ${timings[*]}; total $((SECONDS - started)) s"
+timings_done web

@@ -29,13 +29,7 @@ build="${1:-$root/build/windows}"
 runs="${TW_WINE_RUNS:-1}"
 export DEBIAN_FRONTEND=noninteractive
 
-started=$SECONDS
-step_started=$SECONDS
-timings=()
-step_done() {
-  timings+=("$1 $((SECONDS - step_started)) s")
-  step_started=$SECONDS
-}
+source "$root/.ci/timing.sh"
 
 echo "== windows: packages"
 source "$root/.ci/install-missing.sh"
@@ -49,10 +43,8 @@ step_done install
 # The build runs no Windows program: the test list is taken under wine when
 # the tests start, in the prefix made for them.
 echo "== windows: build"
-cmake -S "$root" -B "$build" \
-  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
-  -DCMAKE_BUILD_TYPE=Release -DTW_BUILD_TESTS=ON -DTW_WERROR=ON -DTW_GTEST_FROM_SOURCE=ON \
-  >/dev/null
+# Preset "windows"; BUILD_DIR, when given, takes the place of its folder.
+cmake -S "$root" --preset windows -B "$build" >/dev/null
 cmake --build "$build" -j "$(nproc)"
 step_done build
 
@@ -178,4 +170,4 @@ echo "== windows: package"
 ls "$build"/*.zip
 step_done package
 
-echo "== windows: ${timings[*]}; total $((SECONDS - started)) s"
+timings_done windows

@@ -30,8 +30,8 @@ if ! command -v hyperfine > /dev/null; then
   apt-get install -y -qq --no-install-recommends hyperfine
 fi
 
-cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release > /dev/null
-cmake --build build/release --target tallyweave tallyweave-check -j "$(nproc)" > /dev/null
+cmake --preset release > /dev/null
+cmake --build --preset release --target tallyweave tallyweave-check -j "$(nproc)" > /dev/null
 program=$PWD/build/release/tallyweave
 check=$PWD/build/release/tallyweave-check
 

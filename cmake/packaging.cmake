@@ -130,8 +130,13 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER
     "TallyWeave maintainers <maintainers@users.noreply.c-seed-474d445a.example>")
 set(CPACK_DEBIAN_PACKAGE_SECTION education)
-# The libraries the program links come from the system's own packages.
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# A Release build links both programs statically (CMakeLists.txt), so its
+# package needs no shared library and declares no dependency. Any other
+# build links the system's C and C++ libraries, which its package then
+# names.
+if(NOT CMAKE_BUILD_TYPE STREQUAL "Release")
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+endif()
 # The control files (md5sums) with the modes dpkg expects.
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 

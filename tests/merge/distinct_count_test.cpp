@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -82,6 +83,12 @@ struct CountCase {
   std::vector<RawKey> keys;
   std::int32_t expected;
 };
+
+// GoogleTest names a case in its output by printing the parameter; without
+// this it prints the struct byte by byte, uninitialised padding included.
+void PrintTo(const CountCase& c, std::ostream* os) {
+  *os << c.label << " (" << c.keys.size() << " records, " << c.expected << " examinees)";
+}
 
 class DistinctCountCases : public DistinctCountTest,
                            public ::testing::WithParamInterface<CountCase> {};

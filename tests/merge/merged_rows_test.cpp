@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <ostream>
 #include <random>
 #include <set>
 #include <string>
@@ -136,6 +137,12 @@ struct RowCase {
   std::vector<std::string_view> rows;  // UTF-8, without CR LF
 };
 
+// GoogleTest names a case in its output by printing the parameter; without
+// this it prints the struct byte by byte, uninitialised padding included.
+void PrintTo(const RowCase& c, std::ostream* os) {
+  *os << c.label << " (" << c.records.size() << " records, " << c.rows.size() << " rows)";
+}
+
 class MergedRowCases : public MergedRowsTest, public ::testing::WithParamInterface<RowCase> {};
 
 TEST_P(MergedRowCases, WritesOneRowPerExaminee) {
@@ -220,6 +227,10 @@ struct TooManyCase {
   std::vector<Placement> records;
   std::string_view examnos;  // the count and the D, C, A, B fields of the error line
 };
+
+void PrintTo(const TooManyCase& c, std::ostream* os) {
+  *os << c.label << " (" << c.records.size() << " records)";
+}
 
 class TooManyRecordsTest : public MergedRowsTest,
                            public ::testing::WithParamInterface<TooManyCase> {};
