@@ -63,10 +63,9 @@ void BM_MergeStage(benchmark::State& state) {
     fake.AddFile("r.csv");
     TextIo io(fake);
     io.CreateReport("r.csv");
-    RunCounters counters;
-    counters.ntotal = kStoreCapacity;
-    WriteDistinctCount(*store, counters, *index, io);
-    WriteMergedTable(*store, counters, *index, io);
+    index->Build(*store, kStoreCapacity);
+    WriteDistinctCount(*index, io);
+    WriteMergedTable(*store, *index, io);
     io.Finish(kExitNormal);
     benchmark::DoNotOptimize(fake.file("r.csv").bytes.size());
   }

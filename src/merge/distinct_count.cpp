@@ -2,9 +2,7 @@
 
 namespace tw {
 
-void WriteDistinctCount(const RecordStore& store, const RunCounters& counters, KeyIndex& index,
-                        TextIo& io) {
-  index.Build(store, counters.ntotal);
+void WriteDistinctCount(const KeyIndex& index, TextIo& io) {
   const std::int32_t count = index.key_count();
   io.Write(Unit::kReport, u8"(1x,'真の受験者数：',i7,2x,'(２つ以上志願しても１名と数える)')",
            count);

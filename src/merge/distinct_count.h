@@ -9,16 +9,14 @@
 #define TALLYWEAVE_MERGE_DISTINCT_COUNT_H_
 
 #include "merge/key_index.h"
-#include "tables/record_store.h"
 #include "textio/text_io.h"
 
 namespace tw {
 
-// Counts the distinct keys among the counters.ntotal records of `store` and
-// writes the count line to the report, then the count line and a separator
-// to the console. `index` is working storage; the store is not changed.
-void WriteDistinctCount(const RecordStore& store, const RunCounters& counters, KeyIndex& index,
-                        TextIo& io);
+// Writes the number of distinct keys that `index` found to the report, then
+// the count line and a separator to the console. The merged rows use the
+// same index, so it is built once for both.
+void WriteDistinctCount(const KeyIndex& index, TextIo& io);
 
 }  // namespace tw
 

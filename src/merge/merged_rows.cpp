@@ -68,10 +68,8 @@ TrimmedLengths cleng(const NameField& name, const BirthField& code) {
   return {TrimmedLength(View(name)), TrimmedLength(View(code))};
 }
 
-void WriteMergedTable(const RecordStore& store, RunCounters& counters, KeyIndex& index,
-                      TextIo& io) {
+void WriteMergedTable(const RecordStore& store, const KeyIndex& index, TextIo& io) {
   WriteColumnHeader(io);
-  index.Build(store, counters.ntotal);
   // Keys are numbered in the order of their first records, which is the
   // order the rows come out in.
   for (std::int32_t key = 0; key < index.key_count(); ++key) {
@@ -79,7 +77,6 @@ void WriteMergedTable(const RecordStore& store, RunCounters& counters, KeyIndex&
     const std::int32_t first = index.first_record(key);
     WriteRow(key + 1, store.name[first], store.birth[first], row, io);
   }
-  counters.ntotal = 0;
 }
 
 }  // namespace tw

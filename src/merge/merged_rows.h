@@ -35,11 +35,10 @@ struct TrimmedLengths {
 // shows at least one byte between its commas.
 TrimmedLengths cleng(const NameField& name, const BirthField& code);
 
-// Writes the column header line and one row per examinee among the
-// counters.ntotal records of `store` to the report, and leaves counters.ntotal
-// at 0: the store is used up. `index` is working storage. Does not return
-// when an examinee has more than four records (throws RunEnd).
-void WriteMergedTable(const RecordStore& store, RunCounters& counters, KeyIndex& index, TextIo& io);
+// Writes the column header line and one row per examinee that `index`, built
+// over the records of `store`, found to the report. Does not return when an
+// examinee has more than four records (throws RunEnd).
+void WriteMergedTable(const RecordStore& store, const KeyIndex& index, TextIo& io);
 
 }  // namespace tw
 

@@ -91,8 +91,10 @@ void RunSteps(TextIo& io, RunState& state) {
   WriteTotalLine(io, state.counters.ntotal);
   ShowGrandTotal(io, state.counters.ntotal);
   WriteNotes(io);
-  WriteDistinctCount(state.store, state.counters, state.key_index, io);
-  WriteMergedTable(state.store, state.counters, state.key_index, io);
+  // One index of the matching keys serves the count and the merged rows.
+  state.key_index.Build(state.store, state.counters.ntotal);
+  WriteDistinctCount(state.key_index, io);
+  WriteMergedTable(state.store, state.key_index, io);
   ShowClosingPrompt(io);
   io.WaitForReturn();
 }

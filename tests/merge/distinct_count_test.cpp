@@ -46,7 +46,8 @@ class DistinctCountTest : public ::testing::Test {
   }
 
   void Run() {
-    WriteDistinctCount(*store_, counters_, *index_, io_);
+    index_->Build(*store_, counters_.ntotal);
+    WriteDistinctCount(*index_, io_);
     io_.Finish(kExitNormal);
   }
 

@@ -68,7 +68,8 @@ class MergedRowsTest : public ::testing::Test {
     io.CreateReport("r.csv");
     int status = kExitNormal;
     try {
-      WriteMergedTable(*store_, counters_, *index_, io);
+      index_->Build(*store_, counters_.ntotal);
+      WriteMergedTable(*store_, *index_, io);
     } catch (const RunEnd& end) {
       status = end.status;
     }
@@ -112,13 +113,12 @@ TEST_F(MergedRowsTest, EmptyStoreWritesTheColumnHeaderOnly) {
   EXPECT_EQ(out.status, kExitNormal);
 }
 
-TEST_F(MergedRowsTest, WritesTheExampleRowAndEmptiesTheStore) {
+TEST_F(MergedRowsTest, WritesTheExampleRow) {
   Add({{"山田太郎", "1986.12.2", 1, 20119, 282.0f}, {"山田太郎", "1986.12.2", 3, 22020, 75.5f}});
   const Outcome out = Run();
   EXPECT_EQ(out.report, kColumnHeader + CrLfLines({"   1,山田太郎,1986.12.2,  20119,282.00,      0,"
                                                    "  0.00,  22020, 75.50,      0,  0.00,2"}));
   EXPECT_EQ(out.console, "");
-  EXPECT_EQ(counters_.ntotal, 0);
 }
 
 TEST_F(MergedRowsTest, RowNumberCountsTheRowsWritten) {
@@ -459,12 +459,11 @@ Outcome RunIndexed(const RecordStore& store, std::int32_t total, KeyIndex& index
   TextIo io(fake);
   fake.AddFile("r.csv");
   io.CreateReport("r.csv");
-  RunCounters counters;
-  counters.ntotal = total;
   int status = kExitNormal;
   try {
-    WriteDistinctCount(store, counters, index, io);
-    WriteMergedTable(store, counters, index, io);
+    index.Build(store, total);
+    WriteDistinctCount(index, io);
+    WriteMergedTable(store, index, io);
   } catch (const RunEnd& end) {
     status = end.status;
   }
