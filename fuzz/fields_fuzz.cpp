@@ -2,8 +2,8 @@
 //
 // The fuzzer's bytes describe one statement: a sequence of items (texts,
 // nH texts, nX moves, line ends, $, Iw, Fw.d, A and Aw fields) and their
-// values. The statement is carried out by RunStatement, from its text and
-// compiled, and, independently, by the rules written out below; any
+// values. The statement is carried out from its text (RunLayoutText) and
+// compiled (RunCompiledLayout), and, independently, by the rules written out below; any
 // difference in the bytes aborts.
 //
 // The reference renders a real from the exact decimal expansion of the
@@ -267,14 +267,14 @@ void CheckStatement(FuzzedDataProvider& data) {
 
   const std::string expected = reference.Finish();
   StringSink sink;
-  tw::RunStatement(layout, values, sink);
+  tw::RunLayoutText(layout, values, sink);
   if (sink.bytes() != expected) Mismatch("statement", layout, expected, sink.bytes());
   // The same layout compiled, as statements of the program run it.
   tw::layout::Program program;
   tw::layout::Walk(layout, program);
   if (!program.compiled()) return;
   StringSink compiled_sink;
-  tw::RunStatement(program, values, compiled_sink);
+  tw::RunCompiledLayout(program, values, compiled_sink);
   if (compiled_sink.bytes() != expected) {
     Mismatch("compiled statement", layout, expected, compiled_sink.bytes());
   }

@@ -142,14 +142,14 @@ SysError TextIo::ReportSink::Flush() {
   return result.error;
 }
 
-void TextIo::WriteReportStatement(std::string_view layout, const layout::Program& program,
-                                  std::span<const Value> values, SourcePlace place) {
+void TextIo::WriteReportStatement(const layout::Program& program, std::span<const Value> values,
+                                  SourcePlace place) {
   if (!report_.connected()) return;
   if (report_.access == Access::kRead) {
     Fail(Unit::kReport, "Cannot write to file opened for READ", place);
   }
   report_sink_.place = place;
-  RunStatement(layout, program, values, report_sink_);
+  RunCompiledLayout(program, values, report_sink_);
   if (report_written_) return;
   report_written_ = true;
   if (!report_needs_cut_) return;

@@ -62,13 +62,14 @@ inline constexpr int kMaxDecimals = 9;
 [[noreturn]] inline void LayoutMustBeInParentheses() { LayoutFault(); }
 [[noreturn]] inline void UnbalancedParenthesesInLayout() { LayoutFault(); }
 [[noreturn]] inline void UnterminatedTextInLayout() { LayoutFault(); }
-[[noreturn]] inline void HollerithTextRunsPastLayout() { LayoutFault(); }
+[[noreturn]] inline void CountedTextRunsPastLayout() { LayoutFault(); }
 [[noreturn]] inline void UnknownItemInLayout() { LayoutFault(); }
 [[noreturn]] inline void FieldWidthOutOfRange() { LayoutFault(); }
 [[noreturn]] inline void RepeatCountOutOfRange() { LayoutFault(); }
 [[noreturn]] inline void MoreValuesThanDataItems() { LayoutFault(); }
 [[noreturn]] inline void FewerValuesThanDataItems() { LayoutFault(); }
 [[noreturn]] inline void ValueTypeDoesNotMatchDataItem() { LayoutFault(); }
+[[noreturn]] inline void LayoutTooLargeToCompile() { LayoutFault(); }
 
 constexpr char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
 constexpr bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -165,7 +166,7 @@ class Walker {
     switch (item) {
       case 'H':
         if (!counted) UnknownItemInLayout();
-        WalkHollerith(count);
+        WalkCountedText(count);
         return;
       case 'X':
         if (!counted) UnknownItemInLayout();
@@ -210,8 +211,8 @@ class Walker {
     }
   }
 
-  constexpr void WalkHollerith(int length) {
-    if (pos_ + static_cast<std::size_t>(length) > text_.size()) HollerithTextRunsPastLayout();
+  constexpr void WalkCountedText(int length) {
+    if (pos_ + static_cast<std::size_t>(length) > text_.size()) CountedTextRunsPastLayout();
     visitor_.Literal(text_.substr(pos_, static_cast<std::size_t>(length)));
     pos_ += static_cast<std::size_t>(length);
   }
@@ -326,8 +327,8 @@ struct Op {
 // statement meets them, repeats unrolled, neighbouring texts joined and
 // neighbouring moves added up, so that a statement at run time only runs
 // down a list instead of reading the layout again. A layout that does not
-// fit the fixed lists is left uncompiled and is read at run time instead;
-// the program's own layouts all fit.
+// fit the fixed lists is marked uncompiled, and a Layout of it does not
+// build: no statement of the program ever reads its layout at run time.
 class Program {
  public:
   static constexpr std::size_t kMaxOps = 40;
@@ -417,11 +418,12 @@ class Layout {
     layout::Walk(text(), checker);
     checker.Finish();
     layout::Walk(text(), program_);
+    if (!program_.compiled()) layout::LayoutTooLargeToCompile();
   }
 
   constexpr std::string_view text() const { return std::string_view(bytes_, size_); }
   constexpr SourcePlace place() const { return place_; }
-  // The layout compiled for running; read text() where it is not compiled.
+  // The layout compiled for running.
   constexpr const layout::Program& program() const { return program_; }
 
  private:

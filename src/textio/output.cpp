@@ -106,13 +106,14 @@ class StatementRunner {
 
 }  // namespace
 
-void RunStatement(std::string_view layout, std::span<const Value> values, ByteSink& sink) {
+void RunLayoutText(std::string_view layout, std::span<const Value> values, ByteSink& sink) {
   StatementRunner runner(values, sink);
   layout::Walk(layout, runner);
   runner.Finish();
 }
 
-void RunStatement(const layout::Program& program, std::span<const Value> values, ByteSink& sink) {
+void RunCompiledLayout(const layout::Program& program, std::span<const Value> values,
+                       ByteSink& sink) {
   StatementRunner runner(values, sink);
   for (const layout::Op& op : program) {
     switch (op.kind) {
@@ -138,15 +139,6 @@ void RunStatement(const layout::Program& program, std::span<const Value> values,
   }
   if (program.keeps_line_open()) runner.KeepOpen();
   runner.Finish();
-}
-
-void RunStatement(std::string_view layout, const layout::Program& program,
-                  std::span<const Value> values, ByteSink& sink) {
-  if (program.compiled()) {
-    RunStatement(program, values, sink);
-  } else {
-    RunStatement(layout, values, sink);
-  }
 }
 
 }  // namespace tw

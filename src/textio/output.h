@@ -49,18 +49,16 @@ inline std::string_view FillBlock(std::span<char> block, std::size_t& filled,
   return bytes.substr(chunk);
 }
 
-// Carries out one statement whose layout and values were checked when the
-// program was built (Layout<...>); writes its bytes to `sink`.
-void RunStatement(std::string_view layout, std::span<const Value> values, ByteSink& sink);
+// Carries out one statement from its layout compiled when the program was
+// built (Layout<...>::program(); program.compiled() must hold); writes its
+// bytes to `sink`. Every statement of the program runs this way.
+void RunCompiledLayout(const layout::Program& program, std::span<const Value> values,
+                       ByteSink& sink);
 
-// The same for a layout compiled when the program was built
-// (program.compiled() must hold); gives the same bytes as RunStatement on
-// the layout's text, in far fewer steps.
-void RunStatement(const layout::Program& program, std::span<const Value> values, ByteSink& sink);
-
-// The compiled program where the layout has one, else the layout's text.
-void RunStatement(std::string_view layout, const layout::Program& program,
-                  std::span<const Value> values, ByteSink& sink);
+// The same statement read item by item from the layout's text, by the walk
+// that checks layouts when the program is built: the plain reading that the
+// compiled form must agree with byte for byte.
+void RunLayoutText(std::string_view layout, std::span<const Value> values, ByteSink& sink);
 
 }  // namespace tw
 

@@ -27,15 +27,15 @@ IoResult TextIo::ConsoleSource::Fill(std::span<char> buffer) {
   return platform_.ReadStandardInput(buffer);
 }
 
-void TextIo::WriteStatement(Unit unit, std::string_view layout, const layout::Program& program,
+void TextIo::WriteStatement(Unit unit, const layout::Program& program,
                             std::span<const Value> values, SourcePlace place) {
   if (unit == Unit::kReport) {
-    WriteReportStatement(layout, program, values, place);
+    WriteReportStatement(program, values, place);
     return;
   }
   // The console gets every statement at once, so that a prompt is on the
   // screen before its answer is awaited.
-  RunStatement(layout, program, values, console_out_);
+  RunCompiledLayout(program, values, console_out_);
   console_out_.Flush();
 }
 

@@ -47,8 +47,8 @@ class TextIo {
   template <class... Args>
   void Write(Unit unit, const Layout<std::type_identity_t<Args>...>& layout, const Args&... args) {
     const Value values[] = {Value(args)..., Value(std::int32_t{0})};
-    WriteStatement(unit, layout.text(), layout.program(),
-                   std::span<const Value>(values, sizeof...(Args)), layout.place());
+    WriteStatement(unit, layout.program(), std::span<const Value>(values, sizeof...(Args)),
+                   layout.place());
   }
 
   // Console input. An answer fills the file-name buffer; the end of the
@@ -152,10 +152,10 @@ class TextIo {
     Platform& platform_;
   };
 
-  void WriteStatement(Unit unit, std::string_view layout, const layout::Program& program,
-                      std::span<const Value> values, SourcePlace place);
-  void WriteReportStatement(std::string_view layout, const layout::Program& program,
-                            std::span<const Value> values, SourcePlace place);
+  void WriteStatement(Unit unit, const layout::Program& program, std::span<const Value> values,
+                      SourcePlace place);
+  void WriteReportStatement(const layout::Program& program, std::span<const Value> values,
+                            SourcePlace place);
   void Open(Unit unit, FileUnit& file, std::string_view name, bool create, SourcePlace place);
   bool IsOpenOnOtherUnit(Unit unit, const FileUnit& other, std::string_view name,
                          SourcePlace place);

@@ -70,10 +70,10 @@ constexpr tw::Layout<> kTerminated(u8"('abc)");
 constexpr tw::Layout<> kTerminated(u8"('abc')");
 #endif
 
-#ifdef TW_BAD_LAYOUT_HOLLERITH_PAST_END
-constexpr tw::Layout<> kHollerith(u8"(9habc)");
+#ifdef TW_BAD_LAYOUT_COUNTED_TEXT_PAST_END
+constexpr tw::Layout<> kCountedText(u8"(9habc)");
 #else
-constexpr tw::Layout<> kHollerith(u8"(3habc)");
+constexpr tw::Layout<> kCountedText(u8"(3habc)");
 #endif
 
 #ifdef TW_BAD_LAYOUT_ZERO_WIDTH
@@ -86,6 +86,14 @@ constexpr tw::Layout<std::int32_t> kWidth(u8"(i1)");
 constexpr tw::Layout<float> kDecimals(u8"(f6)");
 #else
 constexpr tw::Layout<float> kDecimals(u8"(f6.2)");
+#endif
+
+// Twenty moves and texts and a field unroll to one step more than a
+// compiled layout holds; nineteen fit.
+#ifdef TW_BAD_LAYOUT_TOO_LARGE
+constexpr tw::Layout<std::int32_t> kCompilable(u8"(20(1x,1h=),i3,$)");
+#else
+constexpr tw::Layout<std::int32_t> kCompilable(u8"(19(1x,1h=),i3,$)");
 #endif
 
 #ifdef TW_BAD_LAYOUT_ZERO_REPEAT

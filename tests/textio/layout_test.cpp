@@ -35,10 +35,9 @@ std::string Statement(Layout<std::type_identity_t<Args>...> layout, const Args&.
   const Value values[] = {Value(args)..., Value(std::int32_t{0})};
   const std::span<const Value> value_span(values, sizeof...(Args));
   StringSink sink;
-  RunStatement(layout.text(), value_span, sink);
-  EXPECT_TRUE(layout.program().compiled()) << layout.text();
+  RunLayoutText(layout.text(), value_span, sink);
   StringSink compiled;
-  RunStatement(layout.program(), value_span, compiled);
+  RunCompiledLayout(layout.program(), value_span, compiled);
   EXPECT_EQ(compiled.bytes(), sink.bytes()) << layout.text();
   return sink.bytes();
 }
@@ -164,16 +163,6 @@ TEST_F(LayoutOnConsoleTest, StatementWithoutSlashContinuesThePromptLine) {
   io_.Write(Unit::kConsoleOut, u8"(' name: ',$)");
   io_.Write(Unit::kConsoleOut, u8"(a,1x,i2)", std::string_view("x"), std::int32_t{7});
   EXPECT_EQ(platform_.console_output(), " name: x  7\r\n");
-}
-
-TEST_F(LayoutOnConsoleTest, LayoutTooLargeToCompileIsReadFromItsText) {
-  // Forty-one moves and texts unroll to more steps than a compiled layout holds.
-  constexpr Layout<std::int32_t> kLarge(u8"(41(1x,1h=),i3,$)");
-  static_assert(!kLarge.program().compiled());
-  io_.Write(Unit::kConsoleOut, kLarge, std::int32_t{7});
-  std::string expected;
-  for (int i = 0; i < 41; ++i) expected += " =";
-  EXPECT_EQ(platform_.console_output(), expected + "  7");
 }
 
 TEST_F(LayoutOnConsoleTest, RunEndsWithoutEndingAnOpenLine) {
