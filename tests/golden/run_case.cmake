@@ -29,9 +29,11 @@ function(mask_date hex out)
   set(${out} "${hex}" PARENT_SCOPE)
 endfunction()
 
-# "At line " and its digits.
-function(mask_line_numbers hex out)
-  string(REGEX REPLACE "4174206c696e6520(3[0-9])+" "4174206c696e6520<n>" hex "${hex}")
+# The digits behind "At line " and the source file's name behind " of file ",
+# up to " (": which statement reports a failure is the program's choice.
+function(mask_source_position hex out)
+  string(REGEX REPLACE "4174206c696e6520(3[0-9])+206f662066696c6520([013-9a-f][0-9a-f]|2[1-9a-f])+2028"
+         "4174206c696e6520<n>206f662066696c6520<source>2028" hex "${hex}")
   set(${out} "${hex}" PARENT_SCOPE)
 endfunction()
 
@@ -56,8 +58,8 @@ expect_same("console output" "${expected_console}" "${actual_console}")
 
 read_hex("${CASE_DIR}/expected/stderr" expected_stderr)
 read_hex("${WORK_DIR}/stderr" actual_stderr)
-mask_line_numbers("${expected_stderr}" expected_stderr)
-mask_line_numbers("${actual_stderr}" actual_stderr)
+mask_source_position("${expected_stderr}" expected_stderr)
+mask_source_position("${actual_stderr}" actual_stderr)
 expect_same("standard error" "${expected_stderr}" "${actual_stderr}")
 
 file(GLOB expected_files RELATIVE "${CASE_DIR}/expected/files" "${CASE_DIR}/expected/files/*")

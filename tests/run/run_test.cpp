@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <regex>
 #include <string>
 
 #include "support/allocation_count.h"
@@ -33,15 +34,18 @@ std::string Header(const std::string& report_name) {
 // Table A's count line after the blank line that opens the counts.
 std::string CountA(int count) { return "\r\n" + testing::ReportCountLine("A", count); }
 
-// The failure report's position line names this source file and a line in
-// it; the number is not pinned.
+// The failure report: a position line naming a source file and a line in it
+// (which ones is the program's choice), the unit and its file; then the
+// reason.
 void ExpectFailureReport(const std::string& error_output, int unit, const std::string& file,
-                         const std::string& reason, const std::string& source = "run.cpp") {
+                         const std::string& reason) {
+  static const std::regex kPosition(R"(At line [1-9][0-9]* of file \S+)");
   const std::string tail = " (unit = " + std::to_string(unit) + ", file = '" + file +
                            "')\nRuntime error: " + reason + "\n";
-  ASSERT_TRUE(error_output.starts_with("At line ")) << error_output;
-  EXPECT_TRUE(error_output.ends_with(tail)) << error_output;
-  EXPECT_TRUE(Contains(error_output, " of file " + source + " (")) << error_output;
+  ASSERT_TRUE(error_output.ends_with(tail)) << error_output;
+  EXPECT_TRUE(
+      std::regex_match(error_output.substr(0, error_output.size() - tail.size()), kPosition))
+      << error_output;
 }
 
 class RunTest : public ::testing::Test {
@@ -134,7 +138,7 @@ TEST_F(RunTest, AReadOnlyReportKeepsItsContent) {
   platform_.AddFile("a.TBL.csv", "an older report\r\n").writable = false;
   EXPECT_EQ(Run("a.csv\n"), kExitFailure);
   ExpectFailureReport(platform_.error_output(), 2, "a.TBL.csv",
-                      "Cannot write to file opened for READ", "report_lines.cpp");
+                      "Cannot write to file opened for READ");
   EXPECT_EQ(Report(), "an older report\r\n");
 }
 

@@ -37,19 +37,18 @@ int RunUntilFailure(TextIo& io, const std::function<void()>& step) {
   return -1;
 }
 
-// The two lines on standard error: the position line, naming the failing
-// statement's source file, the unit and the unit's file, and the reason.
+// The two lines on standard error: the position line, naming a source file
+// and a line in it (which ones is the program's choice), the unit and the
+// unit's file, and the reason.
 void ExpectFailureReport(const std::string& output, Unit unit, const std::string& name,
-                         const std::string& reason,
-                         const std::string& source = "text_io_test.cpp") {
+                         const std::string& reason) {
   static const std::regex kReport(
-      R"(At line [1-9][0-9]* of file (\S+) \(unit = (\d+), file = '(.*)'\)\n[^\n:]+: ([^\n]*)\n)");
+      R"(At line [1-9][0-9]* of file \S+ \(unit = (\d+), file = '(.*)'\)\n[^\n:]+: ([^\n]*)\n)");
   std::smatch parts;
   ASSERT_TRUE(std::regex_match(output, parts, kReport)) << output;
-  EXPECT_EQ(parts[1], source);
-  EXPECT_EQ(parts[2], std::to_string(static_cast<int>(unit)));
-  EXPECT_EQ(parts[3], name);
-  EXPECT_EQ(parts[4], reason);
+  EXPECT_EQ(parts[1], std::to_string(static_cast<int>(unit)));
+  EXPECT_EQ(parts[2], name);
+  EXPECT_EQ(parts[3], reason);
 }
 
 class TextIoTest : public ::testing::Test {
@@ -428,8 +427,7 @@ TEST_F(TextIoTest, FullDiskAtTheFinalFlushEndsTheRun) {
     io.Write(Unit::kReport, u8"(' TITLE')");
     EXPECT_EQ(io.Finish(status), kExitFailure);
     // Reported where the report is closed, not by a statement.
-    ExpectFailureReport(platform.error_output(), Unit::kReport, "k.TBL.csv", Text(ENOSPC),
-                        "files.cpp");
+    ExpectFailureReport(platform.error_output(), Unit::kReport, "k.TBL.csv", Text(ENOSPC));
     EXPECT_EQ(platform.open_handles(), 0);
   }
 }
@@ -450,7 +448,7 @@ TEST_F(TextIoTest, FailedCloseOfTheReportEndsTheRun) {
   io_.CreateReport("k.TBL.csv");
   io_.Write(Unit::kReport, u8"(' TITLE')");
   EXPECT_EQ(io_.Finish(kExitNormal), kExitFailure);
-  ExpectFailureReport(platform_.error_output(), Unit::kReport, "k.TBL.csv", Text(EIO), "files.cpp");
+  ExpectFailureReport(platform_.error_output(), Unit::kReport, "k.TBL.csv", Text(EIO));
   EXPECT_EQ(platform_.open_handles(), 0);
 }
 

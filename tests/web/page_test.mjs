@@ -42,7 +42,9 @@ function maskDate(bytes) {
   masked.fill('#', at + 8, Math.min(at + 38, masked.length));
   return masked;
 }
-const maskLineNumbers = (text) => text.replace(/At line \d+/g, 'At line <n>');
+// Which statement reports a failure, by source file and line, is the program's choice.
+const maskSourcePosition = (text) =>
+  text.replace(/At line \d+ of file \S+ \(/g, 'At line <n> of file <source> (');
 
 let browser;
 let scratch;
@@ -266,7 +268,7 @@ async function runBoth(opened, {files, replies, dropped = [], kept = []}) {
   const expected = runNative([...kept, ...files, ...dropped], replies);
   assert.equal(shown.status, expected.status, 'exit status');
   assert.equal(shown.stdout, expected.stdout, 'console output');
-  assert.equal(maskLineNumbers(shown.stderr), maskLineNumbers(expected.stderr), 'standard error');
+  assert.equal(maskSourcePosition(shown.stderr), maskSourcePosition(expected.stderr), 'standard error');
   assert.equal(shown.report, expected.report?.name ?? null, 'report offered');
   let reportBytes = null;
   if (expected.report) {
