@@ -14,8 +14,6 @@
 
 namespace tw {
 
-inline constexpr std::string_view kReportSuffix = "TBL.csv";
-
 // Table A's answer up to and including its first dot, then "TBL.csv". Held
 // apart from the answer buffer so that a dot near the end of a long answer
 // still gives the whole name.
@@ -26,7 +24,7 @@ class ReportName {
   std::string_view view() const { return std::string_view(bytes_.data(), length_); }
 
  private:
-  std::array<char, kFileNameLength + kReportSuffix.size()> bytes_{};
+  std::array<char, kReportNameLength> bytes_{};
   std::size_t length_ = 0;
 };
 

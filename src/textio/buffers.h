@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstddef>
+#include <string_view>
 
 namespace tw {
 
@@ -17,6 +18,11 @@ inline constexpr std::size_t kFileNameLength = 128;  // one answer to a file-nam
 
 using LineBuffer = std::array<char, kLineLength>;
 using FileNameBuffer = std::array<char, kFileNameLength>;
+
+// The report is named after table A: its answer up to and including the
+// first dot, then this suffix. The longest file name the program opens.
+inline constexpr std::string_view kReportSuffix = "TBL.csv";
+inline constexpr std::size_t kReportNameLength = kFileNameLength + kReportSuffix.size();
 
 }  // namespace tw
 

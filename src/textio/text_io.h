@@ -34,7 +34,7 @@ namespace tw {
 using DateBuffer = std::array<char, 80>;
 
 // The reason line of a failure report: a fixed text, or one that names a
-// file (at most 135 bytes) or carries the platform's text.
+// file (at most kReportNameLength bytes) or carries the platform's text.
 using ReasonText = FixedText<512>;
 
 class TextIo {
@@ -92,7 +92,7 @@ class TextIo {
   struct FileUnit {
     FileHandle handle = kNoFile;
     Access access = Access::kReadWrite;
-    std::array<char, kFileNameLength + 8> name{};
+    std::array<char, kReportNameLength> name{};
     std::size_t name_length = 0;
 
     bool connected() const { return handle != kNoFile; }
