@@ -64,8 +64,8 @@ void BM_MergeStage(benchmark::State& state) {
     TextIo io(fake);
     io.CreateReport("r.csv");
     index->Build(*store, kStoreCapacity);
-    WriteDistinctCount(*index, io);
-    WriteMergedTable(*store, *index, io);
+    WriteDistinctCount(io, *index);
+    WriteMergedTable(io, *store, *index);
     io.Finish(kExitNormal);
     benchmark::DoNotOptimize(fake.file("r.csv").bytes.size());
   }

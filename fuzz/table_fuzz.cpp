@@ -256,7 +256,7 @@ void CheckLoader(const std::string& table, const std::vector<Line>& lines) {
     tw::TextIo io(platform);
     try {
       io.OpenTable("t.csv");
-      tw::loadtable(1, io, *store, counters);
+      tw::loadtable(io, 1, *store, counters);
     } catch (const tw::RunEnd& end) {
       status = end.status;
     }

@@ -2,7 +2,7 @@
 
 namespace tw {
 
-void WriteDistinctCount(const KeyIndex& index, TextIo& io) {
+void WriteDistinctCount(TextIo& io, const KeyIndex& index) {
   const std::int32_t count = index.key_count();
   io.Write(Unit::kReport, u8"(1x,'真の受験者数：',i7,2x,'(２つ以上志願しても１名と数える)')",
            count);

@@ -16,7 +16,7 @@ namespace tw {
 // Writes the number of distinct keys that `index` found to the report, then
 // the count line and a separator to the console. The merged rows use the
 // same index, so it is built once for both.
-void WriteDistinctCount(const KeyIndex& index, TextIo& io);
+void WriteDistinctCount(TextIo& io, const KeyIndex& index);
 
 }  // namespace tw
 

@@ -30,7 +30,7 @@ void WriteColumnHeader(TextIo& io) {
 // The error line shows the count reached (5), the exam numbers the first four
 // records placed, in the column order D, C, A, B, and the name cut to 10
 // bytes (trailing blanks of a short name included).
-[[noreturn]] void EndOnTooManyRecords(const MergedRow& row, const NameField& name, TextIo& io) {
+[[noreturn]] void EndOnTooManyRecords(TextIo& io, const MergedRow& row, const NameField& name) {
   io.Write(Unit::kConsoleOut, u8"(//2x,'>> ERROR 受験回数: ',i3,4i6,1x,a10)", row.exam_count,
            row.examno[3], row.examno[2], row.examno[0], row.examno[1], View(name));
   io.EndRun(kExitInputError);
@@ -38,13 +38,13 @@ void WriteColumnHeader(TextIo& io) {
 
 // Joins the records of `key` in store order; a later record of one table
 // replaces an earlier one in that table's columns.
-MergedRow BuildRow(const RecordStore& store, const KeyIndex& index, std::int32_t key, TextIo& io) {
+MergedRow BuildRow(TextIo& io, const RecordStore& store, const KeyIndex& index, std::int32_t key) {
   MergedRow row;
   for (std::int32_t record = index.first_record(key); record != KeyIndex::kNoRecord;
        record = index.next_record(record)) {
     ++row.exam_count;
     if (row.exam_count > kMaxRecordsPerExaminee) {
-      EndOnTooManyRecords(row, store.name[index.first_record(key)], io);
+      EndOnTooManyRecords(io, row, store.name[index.first_record(key)]);
     }
     const std::int32_t column = store.tableno[record] - 1;
     row.examno[column] = store.examno[record];
@@ -53,8 +53,8 @@ MergedRow BuildRow(const RecordStore& store, const KeyIndex& index, std::int32_t
   return row;
 }
 
-void WriteRow(std::int32_t row_number, const NameField& name, const BirthField& code,
-              const MergedRow& row, TextIo& io) {
+void WriteRow(TextIo& io, std::int32_t row_number, const NameField& name, const BirthField& code,
+              const MergedRow& row) {
   const TrimmedLengths lengths = cleng(name, code);
   io.Write(Unit::kReport, u8"(i4,1h,,a,1h,,a,4(1h,,i7,1h,f6.2),1h,,i1)", row_number,
            View(name).substr(0, lengths.name), View(code).substr(0, lengths.code), row.examno[0],
@@ -68,14 +68,14 @@ TrimmedLengths cleng(const NameField& name, const BirthField& code) {
   return {TrimmedLength(View(name)), TrimmedLength(View(code))};
 }
 
-void WriteMergedTable(const RecordStore& store, const KeyIndex& index, TextIo& io) {
+void WriteMergedTable(TextIo& io, const RecordStore& store, const KeyIndex& index) {
   WriteColumnHeader(io);
   // Keys are numbered in the order of their first records, which is the
   // order the rows come out in.
   for (std::int32_t key = 0; key < index.key_count(); ++key) {
-    const MergedRow row = BuildRow(store, index, key, io);
+    const MergedRow row = BuildRow(io, store, index, key);
     const std::int32_t first = index.first_record(key);
-    WriteRow(key + 1, store.name[first], store.birth[first], row, io);
+    WriteRow(io, key + 1, store.name[first], store.birth[first], row);
   }
 }
 

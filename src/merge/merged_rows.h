@@ -38,7 +38,7 @@ TrimmedLengths cleng(const NameField& name, const BirthField& code);
 // Writes the column header line and one row per examinee that `index`, built
 // over the records of `store`, found to the report. Does not return when an
 // examinee has more than four records (throws RunEnd).
-void WriteMergedTable(const RecordStore& store, const KeyIndex& index, TextIo& io);
+void WriteMergedTable(TextIo& io, const RecordStore& store, const KeyIndex& index);
 
 }  // namespace tw
 

@@ -77,7 +77,7 @@ void ReadTables(TextIo& io, RunState& state) {
   counters = RunCounters{};
   for (std::int32_t table_index = 1; table_index <= kTableCount; ++table_index) {
     if (table_index > 1 && !OpenNextTable(io, state, table_index)) break;
-    loadtable(table_index, io, state.store, counters);
+    loadtable(io, table_index, state.store, counters);
     const std::int32_t count = counters.ntab[table_index - 1];
     WriteCountLine(io, table_index, Letter(table_index), count);
     ShowTableCount(io, table_index, Letter(table_index), count, counters.ntotal);
@@ -93,8 +93,8 @@ void RunSteps(TextIo& io, RunState& state) {
   WriteNotes(io);
   // One index of the matching keys serves the count and the merged rows.
   state.key_index.Build(state.store, state.counters.ntotal);
-  WriteDistinctCount(state.key_index, io);
-  WriteMergedTable(state.store, state.key_index, io);
+  WriteDistinctCount(io, state.key_index);
+  WriteMergedTable(io, state.store, state.key_index);
   ShowClosingPrompt(io);
   io.WaitForReturn();
 }

@@ -103,7 +103,7 @@ TakenLine TakeLine(const LineBuffer& line, std::int32_t table_index, RecordStore
   return taken;
 }
 
-void loadtable(std::int32_t table_index, TextIo& io, RecordStore& store, RunCounters& counters) {
+void loadtable(TextIo& io, std::int32_t table_index, RecordStore& store, RunCounters& counters) {
   LineBuffer line;
   while (io.ReadTableLine(line)) {
     const TakenLine taken = TakeLine(line, table_index, store, counters);

@@ -56,7 +56,7 @@ std::int32_t ExamNumber(float first_number);
 // record and counting it in counters.nrec and counters.ntab; on return
 // counters.ntotal equals counters.nrec. A malformed line or a 5001st record
 // ends the run with a console message and does not return.
-void loadtable(std::int32_t table_index, TextIo& io, RecordStore& store, RunCounters& counters);
+void loadtable(TextIo& io, std::int32_t table_index, RecordStore& store, RunCounters& counters);
 
 }  // namespace tw
 

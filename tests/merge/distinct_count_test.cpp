@@ -47,7 +47,7 @@ class DistinctCountTest : public ::testing::Test {
 
   void Run() {
     index_->Build(*store_, counters_.ntotal);
-    WriteDistinctCount(*index_, io_);
+    WriteDistinctCount(io_, *index_);
     io_.Finish(kExitNormal);
   }
 

@@ -69,7 +69,7 @@ class MergedRowsTest : public ::testing::Test {
     int status = kExitNormal;
     try {
       index_->Build(*store_, counters_.ntotal);
-      WriteMergedTable(*store_, *index_, io);
+      WriteMergedTable(io, *store_, *index_);
     } catch (const RunEnd& end) {
       status = end.status;
     }
@@ -288,7 +288,7 @@ std::int32_t PlainTrimmedLength(std::string_view field) {
 // duplicate; each record left starts a row and takes every later record of its
 // key, the taken ones marked apart from their exam numbers. Returns the exit
 // status.
-int PlainMergeStage(const RecordStore& store, std::int32_t total, TextIo& io) {
+int PlainMergeStage(TextIo& io, const RecordStore& store, std::int32_t total) {
   std::int32_t duplicates = 0;
   for (std::int32_t i = 0; i < total; ++i) {
     for (std::int32_t j = i + 1; j < total; ++j) {
@@ -462,8 +462,8 @@ Outcome RunIndexed(const RecordStore& store, std::int32_t total, KeyIndex& index
   int status = kExitNormal;
   try {
     index.Build(store, total);
-    WriteDistinctCount(index, io);
-    WriteMergedTable(store, index, io);
+    WriteDistinctCount(io, index);
+    WriteMergedTable(io, store, index);
   } catch (const RunEnd& end) {
     status = end.status;
   }
@@ -476,7 +476,7 @@ Outcome RunPlain(const RecordStore& store, std::int32_t total) {
   TextIo io(fake);
   fake.AddFile("r.csv");
   io.CreateReport("r.csv");
-  const int status = PlainMergeStage(store, total, io);
+  const int status = PlainMergeStage(io, store, total);
   io.Finish(status);
   return {fake.file("r.csv").bytes, fake.console_output(), status};
 }

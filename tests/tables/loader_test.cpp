@@ -39,7 +39,7 @@ class LoadTableTest : public ::testing::Test {
   // Loads `bytes` as table `table_index`, which must read to its end.
   void Load(std::int32_t table_index, std::string bytes) {
     OpenAsTable(table_index, std::move(bytes));
-    loadtable(table_index, io_, *store_, counters_);
+    loadtable(io_, table_index, *store_, counters_);
     io_.CloseTable();
   }
 
@@ -48,7 +48,7 @@ class LoadTableTest : public ::testing::Test {
   int LoadUntilRunEnds(std::int32_t table_index, std::string bytes) {
     OpenAsTable(table_index, std::move(bytes));
     try {
-      loadtable(table_index, io_, *store_, counters_);
+      loadtable(io_, table_index, *store_, counters_);
     } catch (const RunEnd& end) {
       return end.status;
     }
