@@ -30,7 +30,7 @@ void SetRecord(RecordStore& store, std::int32_t at, std::int32_t key, std::int32
   char name[24];
   std::snprintf(name, sizeof name, "EXAMINEE-%06d", key);
   store.name[at] = testing::Padded<NameField>(name);
-  store.birth[at] = testing::Padded<BirthField>("3A");
+  store.birth[at] = testing::Padded<CodeField>("3A");
   store.tableno[at] = table;
   store.examno[at] = 20000 + at;
   store.score[at] = static_cast<float>(at % 300) + 0.5f;

@@ -205,7 +205,7 @@ struct ModelRecord {
   std::int32_t examno;
   float score;
   tw::NameField name;
-  tw::BirthField birth;
+  tw::CodeField code;
 };
 
 struct ModelLoad {
@@ -238,7 +238,7 @@ ModelLoad ModelLoadTable(const std::vector<Line>& lines) {
     load.records.push_back(
         {ModelExamNumber(first), ModelScan(commas.positions[2], line).values[0],
          Field<tw::kNameLength>(line, commas.positions[0], commas.positions[1]),
-         Field<tw::kBirthLength>(line, commas.positions[1], commas.positions[2])});
+         Field<tw::kCodeLength>(line, commas.positions[1], commas.positions[2])});
   }
   return load;
 }
@@ -274,7 +274,7 @@ void CheckLoader(const std::string& table, const std::vector<Line>& lines) {
     Check(store->examno[i] == want.examno, "examno");
     Check(SameBits(store->score[i], want.score), "score");
     Check(store->name[i] == want.name, "name");
-    Check(store->birth[i] == want.birth, "birth");
+    Check(store->birth[i] == want.code, "birth");
     Check(store->tableno[i] == 1, "tableno");
   }
 }

@@ -310,7 +310,7 @@ void Checker::CheckRecord(std::int32_t table_index, const WrittenLine& written, 
   }
   CheckCut(table_index, written, written_name, name, kNameLength, say::Kind::kNameCut,
            say::kNameCut);
-  CheckCut(table_index, written, written_code, code, kBirthLength, say::Kind::kCodeCut,
+  CheckCut(table_index, written, written_code, code, kCodeLength, say::Kind::kCodeCut,
            say::kCodeCut);
   CheckExamNumber(table_index, written, state_.store.examno[at]);
   CheckScore(table_index, written, state_.store.score[at]);

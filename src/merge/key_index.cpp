@@ -14,11 +14,11 @@ std::uint64_t LoadWord(const char* bytes, std::size_t size) {
 // Mixes the 34 key bytes eight at a time. The hash only places keys in the
 // table; equal hashes are always confirmed by comparing the bytes, so the
 // byte order of the machine does not matter.
-std::uint32_t HashKey(const NameField& name, const BirthField& birth) {
+std::uint32_t HashKey(const NameField& name, const CodeField& code) {
   constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15u;
   const std::uint64_t words[] = {
-      LoadWord(name.data(), 8),  LoadWord(name.data() + 8, 8),  LoadWord(name.data() + 16, 8),
-      LoadWord(birth.data(), 8), LoadWord(birth.data() + 8, 2),
+      LoadWord(name.data(), 8), LoadWord(name.data() + 8, 8), LoadWord(name.data() + 16, 8),
+      LoadWord(code.data(), 8), LoadWord(code.data() + 8, 2),
   };
   std::uint64_t hash = 0;
   for (const std::uint64_t word : words) {

@@ -53,7 +53,7 @@ MergedRow BuildRow(TextIo& io, const RecordStore& store, const KeyIndex& index, 
   return row;
 }
 
-void WriteRow(TextIo& io, std::int32_t row_number, const NameField& name, const BirthField& code,
+void WriteRow(TextIo& io, std::int32_t row_number, const NameField& name, const CodeField& code,
               const MergedRow& row) {
   const TrimmedLengths lengths = cleng(name, code);
   io.Write(Unit::kReport, u8"(i4,1h,,a,1h,,a,4(1h,,i7,1h,f6.2),1h,,i1)", row_number,
@@ -64,7 +64,7 @@ void WriteRow(TextIo& io, std::int32_t row_number, const NameField& name, const 
 
 }  // namespace
 
-TrimmedLengths cleng(const NameField& name, const BirthField& code) {
+TrimmedLengths cleng(const NameField& name, const CodeField& code) {
   return {TrimmedLength(View(name)), TrimmedLength(View(code))};
 }
 

@@ -33,7 +33,7 @@ struct TrimmedLengths {
 // The position of the last byte other than a blank (0x20) in the name and in
 // the individual code; 1 for a field of blanks only, so that a row always
 // shows at least one byte between its commas.
-TrimmedLengths cleng(const NameField& name, const BirthField& code);
+TrimmedLengths cleng(const NameField& name, const CodeField& code);
 
 // Writes the column header line and one row per examinee that `index`, built
 // over the records of `store`, found to the report. Does not return when an

@@ -15,16 +15,16 @@
 namespace tw {
 
 inline constexpr std::int32_t kStoreCapacity = 5000;
-inline constexpr std::size_t kNameLength = 24;   // bytes of a name kept
-inline constexpr std::size_t kBirthLength = 10;  // bytes of an individual code kept
-inline constexpr std::int32_t kTableCount = 4;   // tables A, B, C, D
+inline constexpr std::size_t kNameLength = 24;  // bytes of a name kept
+inline constexpr std::size_t kCodeLength = 10;  // bytes of an individual code kept
+inline constexpr std::int32_t kTableCount = 4;  // tables A, B, C, D
 
 using NameField = std::array<char, kNameLength>;
-using BirthField = std::array<char, kBirthLength>;
+using CodeField = std::array<char, kCodeLength>;
 
 struct RecordStore {
-  std::array<NameField, kStoreCapacity> name;    // blank-padded, as read
-  std::array<BirthField, kStoreCapacity> birth;  // the individual code
+  std::array<NameField, kStoreCapacity> name;   // blank-padded, as read
+  std::array<CodeField, kStoreCapacity> birth;  // the individual code
   std::array<std::int32_t, kStoreCapacity> examno;
   std::array<float, kStoreCapacity> score;
   std::array<std::int32_t, kStoreCapacity> tableno;  // 1 to 4 for A to D

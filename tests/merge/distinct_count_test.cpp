@@ -39,7 +39,7 @@ class DistinctCountTest : public ::testing::Test {
   void Add(const RawKey& key, std::int32_t examno = 1, std::int32_t table = 1) {
     const std::int32_t at = counters_.ntotal++;
     store_->name[at] = Padded<NameField>(key.name);
-    store_->birth[at] = Padded<BirthField>(key.code);
+    store_->birth[at] = Padded<CodeField>(key.code);
     store_->examno[at] = examno;
     store_->score[at] = 0.0f;
     store_->tableno[at] = table;

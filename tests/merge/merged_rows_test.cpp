@@ -52,7 +52,7 @@ class MergedRowsTest : public ::testing::Test {
   void Add(const Rec& rec) {
     const std::int32_t at = counters_.ntotal++;
     store_->name[at] = Padded<NameField>(Sjis(rec.name));
-    store_->birth[at] = Padded<BirthField>(Sjis(rec.code));
+    store_->birth[at] = Padded<CodeField>(Sjis(rec.code));
     store_->tableno[at] = rec.table;
     store_->examno[at] = rec.examno;
     store_->score[at] = rec.score;
@@ -100,7 +100,7 @@ TEST(ClengTest, FindsTheLastByteOtherThanABlank) {
       {std::string("ab\0", 3), std::string("1\0", 2), 3, 2},  // nor is a zero byte
   };
   for (const ClengCase& c : cases) {
-    const TrimmedLengths lengths = cleng(Padded<NameField>(c.name), Padded<BirthField>(c.code));
+    const TrimmedLengths lengths = cleng(Padded<NameField>(c.name), Padded<CodeField>(c.code));
     EXPECT_EQ(lengths.name, c.name_length) << c.name;
     EXPECT_EQ(lengths.code, c.code_length) << c.code;
   }
@@ -365,7 +365,7 @@ class StoreGenerator {
  private:
   struct Key {
     NameField name;
-    BirthField code;
+    CodeField code;
   };
 
   char Byte() {

@@ -67,9 +67,9 @@ struct CommaScan {
 };
 CommaScan ModelCommas(const LineBuffer& line);
 
-// Two table lines as a spreadsheet writes them: exam number, name, birth
-// date and score. The names are Shift_JIS bytes of 8 and 10 bytes, none of
-// them meaningful to the scanner.
+// Two table lines as a spreadsheet writes them: exam number, name,
+// individual code (a date of birth) and score. The names are Shift_JIS bytes of 8 and 10 bytes,
+// none of them meaningful to the scanner.
 inline const std::string kYamadaTaro = "\x8e\x52\x93\x63\x91\xbe\x98\x59";
 inline const std::string kSatoHanako = "\x8d\xb2\x93\xa1\x82\xcd\x82\xc8\x82\xb1";
 inline const std::string kLine1 = "20119," + kYamadaTaro + ",1986.12.2, 282.0";

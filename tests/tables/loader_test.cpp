@@ -58,7 +58,7 @@ class LoadTableTest : public ::testing::Test {
 
   // Record n of the store.
   std::string_view Name(int n) const { return View(store_->name[n - 1]); }
-  std::string_view Birth(int n) const { return View(store_->birth[n - 1]); }
+  std::string_view Code(int n) const { return View(store_->birth[n - 1]); }
   std::int32_t Examno(int n) const { return store_->examno[n - 1]; }
   float Score(int n) const { return store_->score[n - 1]; }
   std::int32_t Tableno(int n) const { return store_->tableno[n - 1]; }
@@ -84,12 +84,12 @@ TEST_F(LoadTableTest, StoresTheSampleShiftJisLinesFieldByField) {
   EXPECT_EQ(counters_.ntotal, 2);
   EXPECT_EQ(Examno(1), 20119);
   EXPECT_EQ(Name(1), Sjis("山田太郎") + std::string(16, ' '));
-  EXPECT_EQ(Birth(1), "1986.12.2 ");
+  EXPECT_EQ(Code(1), "1986.12.2 ");
   EXPECT_EQ(Score(1), 282.0f);
   EXPECT_EQ(Tableno(1), 1);
   EXPECT_EQ(Examno(2), 22020);
   EXPECT_EQ(Name(2), Sjis("佐藤はなこ") + std::string(14, ' '));
-  EXPECT_EQ(Birth(2), "1986.8.2  ");
+  EXPECT_EQ(Code(2), "1986.8.2  ");
   EXPECT_EQ(Score(2), 231.0f);
   EXPECT_EQ(platform_.console_output(), "");
 }
@@ -140,11 +140,11 @@ TEST_F(LoadTableTest, CutsLongFieldsAndBlankFillsShortOnes) {
               "4," + name_cut_in_character + ",c,5\r\n");
 
   EXPECT_EQ(Name(1), name30.substr(0, 24));
-  EXPECT_EQ(Birth(1), code12.substr(0, 10));
+  EXPECT_EQ(Code(1), code12.substr(0, 10));
   EXPECT_EQ(Name(2), std::string(24, ' '));
-  EXPECT_EQ(Birth(2), std::string(10, ' '));
+  EXPECT_EQ(Code(2), std::string(10, ' '));
   EXPECT_EQ(Name(3), " lead" + std::string(19, ' '));
-  EXPECT_EQ(Birth(3), "x" + std::string(9, ' '));
+  EXPECT_EQ(Code(3), "x" + std::string(9, ' '));
   EXPECT_EQ(Name(4), name_cut_in_character.substr(0, 24));
 }
 
