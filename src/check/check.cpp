@@ -704,42 +704,6 @@ Options ParseOptions(std::span<const std::string_view> arguments) {
   return options;
 }
 
-// A platform that hands text to standard output as it is: for an encoding
-// the user chose, whatever the console would take.
-class RawOutput : public Platform {
- public:
-  explicit RawOutput(Platform& platform) : platform_(platform) {}
-  IoResult ReadStandardInput(std::span<char> buffer) override {
-    return platform_.ReadStandardInput(buffer);
-  }
-  void WriteStandardOutput(std::string_view bytes) override {
-    platform_.WriteStandardOutput(bytes);
-  }
-  void WriteStandardError(std::string_view bytes) override { platform_.WriteStandardError(bytes); }
-  OpenResult OpenFile(std::string_view name, Access access, bool create) override {
-    return platform_.OpenFile(name, access, create);
-  }
-  IdentifyResult IdentifyPath(std::string_view name) override {
-    return platform_.IdentifyPath(name);
-  }
-  IdentifyResult IdentifyFile(FileHandle file) override { return platform_.IdentifyFile(file); }
-  IoResult ReadFile(FileHandle file, std::span<char> buffer) override {
-    return platform_.ReadFile(file, buffer);
-  }
-  IoResult WriteFile(FileHandle file, std::string_view bytes) override {
-    return platform_.WriteFile(file, bytes);
-  }
-  SysError TruncateFile(FileHandle file, std::uint64_t size) override {
-    return platform_.TruncateFile(file, size);
-  }
-  SysError CloseFile(FileHandle file) override { return platform_.CloseFile(file); }
-  std::string_view ErrorText(SysError error) override { return platform_.ErrorText(error); }
-  std::string_view LocalDateText() override { return platform_.LocalDateText(); }
-
- private:
-  Platform& platform_;
-};
-
 int CheckWith(Platform& platform, const Options& options, UserText& out, CheckSummary* summary) {
   if (!options.bad_option.empty()) {
     out.Line(say::kUnknownOption, {Arg::FileName(options.bad_option)});
@@ -770,13 +734,12 @@ int CheckWith(Platform& platform, const Options& options, UserText& out, CheckSu
 int RunCheck(Platform& platform, std::span<const std::string_view> arguments,
              CheckSummary* summary) {
   const Options options = ParseOptions(arguments);
-  RawOutput raw(platform);
-  Platform& writer = options.encoding_given ? static_cast<Platform&>(raw) : platform;
   const TextEncoding encoding =
       options.encoding_given ? options.encoding : platform.UserTextEncoding();
   int status = kCheckClean;
   {
-    UserText out(writer, encoding, platform.FileNameEncoding(), options.english);
+    UserText out(platform, encoding, platform.FileNameEncoding(), options.english,
+                 /*as_bytes=*/options.encoding_given);
     status = CheckWith(platform, options, out, summary);
     if (platform.OwnsConsoleWindow()) {
       out.EndLine();

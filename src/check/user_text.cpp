@@ -54,8 +54,13 @@ Utf8Character DecodeUtf8(std::string_view bytes) {
   return {code_point, length};
 }
 
-UserText::UserText(Platform& platform, TextEncoding output, TextEncoding file_names, bool english)
-    : platform_(platform), output_(output), file_names_(file_names), english_(english) {}
+UserText::UserText(Platform& platform, TextEncoding output, TextEncoding file_names, bool english,
+                   bool as_bytes)
+    : platform_(platform),
+      output_(output),
+      file_names_(file_names),
+      english_(english),
+      as_bytes_(as_bytes) {}
 
 void UserText::Put(std::string_view bytes) {
   if (size_ + bytes.size() > buffer_.size()) Flush();
@@ -64,7 +69,13 @@ void UserText::Put(std::string_view bytes) {
 }
 
 void UserText::Flush() {
-  if (size_ > 0) platform_.WriteUserText(std::string_view(buffer_.data(), size_));
+  if (size_ == 0) return;
+  const std::string_view text(buffer_.data(), size_);
+  if (as_bytes_) {
+    platform_.WriteStandardOutput(text);
+  } else {
+    platform_.WriteUserText(text);
+  }
   size_ = 0;
 }
 

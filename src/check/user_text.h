@@ -84,8 +84,11 @@ class Arg {
 class UserText {
  public:
   // `output` is the encoding written, `file_names` that of the names the
-  // program was given.
-  UserText(Platform& platform, TextEncoding output, TextEncoding file_names, bool english);
+  // program was given. With `as_bytes` (an encoding the user chose) the
+  // text goes to standard output as it is, whatever the console would take;
+  // otherwise through the platform's text for a person.
+  UserText(Platform& platform, TextEncoding output, TextEncoding file_names, bool english,
+           bool as_bytes = false);
   UserText(const UserText&) = delete;
   UserText& operator=(const UserText&) = delete;
   ~UserText() { Flush(); }
@@ -113,6 +116,7 @@ class UserText {
   TextEncoding output_;
   TextEncoding file_names_;
   bool english_;
+  bool as_bytes_;
   std::array<char, 8192> buffer_{};
   std::size_t size_ = 0;
 };
