@@ -279,21 +279,23 @@ std::size_t CountLines(std::string_view text) {
   return lines;
 }
 
-// What the console shows as done must be in the report.
+// What the console shows as done must be in the report. The console texts
+// are matched from the start of a line: an input error line echoes a table
+// line, which may hold the same bytes but never a line end.
 void CheckReportAgainstConsole(const Outcome& run) {
   struct CountLine {
     std::string console;
     std::string report;
   };
   static const CountLine count_lines[] = {
-      {Sjis("> A 受験者："), Sjis("\r\n A 受験者：")},
-      {Sjis("> B 受験者："), Sjis("\r\n B 受験者：")},
-      {Sjis("> C 受験者："), Sjis("\r\n C 受験者：")},
-      {Sjis("> D 受験者："), Sjis("\r\n D 受験者：")},
+      {Sjis("\r\n     > A 受験者："), Sjis("\r\n A 受験者：")},
+      {Sjis("\r\n     > B 受験者："), Sjis("\r\n B 受験者：")},
+      {Sjis("\r\n     > C 受験者："), Sjis("\r\n C 受験者：")},
+      {Sjis("\r\n     > D 受験者："), Sjis("\r\n D 受験者：")},
   };
-  static const std::string console_distinct = Sjis("   真の受験者数：");
+  static const std::string console_distinct = Sjis("\r\n   真の受験者数：");
   static const std::string distinct = Sjis(" 真の受験者数：");
-  static const std::string closing = Sjis("よければリターンしてください");
+  static const std::string closing = Sjis("\r\n     よければリターンしてください・・・・・");
   static const std::string header = tw::testing::ColumnHeader() + "\r\n";
   const std::string report = run.report.value_or("");
   for (const CountLine& line : count_lines) {
@@ -304,7 +306,7 @@ void CheckReportAgainstConsole(const Outcome& run) {
   if (Contains(run.console, console_distinct)) {
     Check(Contains(report, distinct), "distinct count shown but not in the report");
   }
-  if (!Contains(run.console, closing)) return;
+  if (!run.console.ends_with(closing)) return;
   // The run got to its end: the merged table is whole, one row per examinee.
   const std::size_t count_at = report.find(distinct);
   const std::size_t header_at = report.find(header);
