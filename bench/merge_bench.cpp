@@ -13,7 +13,7 @@
 #include "support/fake_platform.h"
 #include "support/padded.h"
 #include "tables/record_store.h"
-#include "textio/text_io.h"
+#include "textio/channels.h"
 
 namespace tw {
 namespace {
@@ -61,11 +61,11 @@ void BM_MergeStage(benchmark::State& state) {
   for (auto _ : state) {
     testing::FakePlatform fake;
     fake.AddFile("r.csv");
-    TextIo io(fake);
-    io.CreateReport("r.csv");
+    Channels io(fake);
+    ReportFile& report = io.CreateReport("r.csv");
     index->Build(*store, kStoreCapacity);
-    WriteDistinctCount(io, *index);
-    WriteMergedTable(io, *store, *index);
+    WriteDistinctCount(io.console(), report, *index);
+    WriteMergedTable(io.console(), report, *store, *index);
     io.Finish(kExitNormal);
     benchmark::DoNotOptimize(fake.file("r.csv").bytes.size());
   }

@@ -34,8 +34,8 @@
 #include "tables/loader.h"
 #include "tables/record_store.h"
 #include "tables/scanner.h"
+#include "textio/channels.h"
 #include "textio/line_input.h"
-#include "textio/text_io.h"
 
 static_assert(LDBL_MANT_DIG == 64, "the model needs the 80-bit extended long double");
 
@@ -253,10 +253,10 @@ void CheckLoader(const std::string& table, const std::vector<Line>& lines) {
   tw::RunCounters counters;
   int status = tw::kExitNormal;
   {
-    tw::TextIo io(platform);
+    tw::Channels io(platform);
     try {
-      io.OpenTable("t.csv");
-      tw::loadtable(io, 1, *store, counters);
+      tw::TableInput& table = io.OpenTable("t.csv");
+      tw::loadtable(io.console(), table, 1, *store, counters);
     } catch (const tw::RunEnd& end) {
       status = end.status;
     }

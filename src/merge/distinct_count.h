@@ -9,14 +9,15 @@
 #define TALLYWEAVE_MERGE_DISTINCT_COUNT_H_
 
 #include "merge/key_index.h"
-#include "textio/text_io.h"
+#include "textio/console.h"
+#include "textio/report_file.h"
 
 namespace tw {
 
 // Writes the number of distinct keys that `index` found to the report, then
 // the count line and a separator to the console. The merged rows use the
 // same index, so it is built once for both.
-void WriteDistinctCount(TextIo& io, const KeyIndex& index);
+void WriteDistinctCount(Console& console, ReportFile& report, const KeyIndex& index);
 
 }  // namespace tw
 

@@ -22,29 +22,30 @@ std::int32_t TrimmedLength(std::string_view field) {
   return static_cast<std::int32_t>(std::max<std::size_t>(TrimTrailingBlanks(field).size(), 1));
 }
 
-void WriteColumnHeader(TextIo& io) {
-  io.Write(Unit::kReport,
-           u8"(//'NO,氏名,個別記号,A番号,A点,B番号,B点,C番号,C点,D番号,D点,試験回数')");
+void WriteColumnHeader(ReportFile& report) {
+  report.Write(u8"(//'NO,氏名,個別記号,A番号,A点,B番号,B点,C番号,C点,D番号,D点,試験回数')");
 }
 
 // The error line shows the count reached (5), the exam numbers the first four
 // records placed, in the column order D, C, A, B, and the name cut to 10
 // bytes (trailing blanks of a short name included).
-[[noreturn]] void EndOnTooManyRecords(TextIo& io, const MergedRow& row, const NameField& name) {
-  io.Write(Unit::kConsoleOut, u8"(//2x,'>> ERROR 受験回数: ',i3,4i6,1x,a10)", row.exam_count,
-           row.examno[3], row.examno[2], row.examno[0], row.examno[1], View(name));
-  io.EndRun(kExitInputError);
+[[noreturn]] void EndOnTooManyRecords(Console& console, const MergedRow& row,
+                                      const NameField& name) {
+  console.Write(u8"(//2x,'>> ERROR 受験回数: ',i3,4i6,1x,a10)", row.exam_count, row.examno[3],
+                row.examno[2], row.examno[0], row.examno[1], View(name));
+  EndRun(kExitInputError);
 }
 
 // Joins the records of `key` in store order; a later record of one table
 // replaces an earlier one in that table's columns.
-MergedRow BuildRow(TextIo& io, const RecordStore& store, const KeyIndex& index, std::int32_t key) {
+MergedRow BuildRow(Console& console, const RecordStore& store, const KeyIndex& index,
+                   std::int32_t key) {
   MergedRow row;
   for (std::int32_t record = index.first_record(key); record != KeyIndex::kNoRecord;
        record = index.next_record(record)) {
     ++row.exam_count;
     if (row.exam_count > kMaxRecordsPerExaminee) {
-      EndOnTooManyRecords(io, row, store.name[index.first_record(key)]);
+      EndOnTooManyRecords(console, row, store.name[index.first_record(key)]);
     }
     const std::int32_t column = store.tableno[record] - 1;
     row.examno[column] = store.examno[record];
@@ -53,13 +54,13 @@ MergedRow BuildRow(TextIo& io, const RecordStore& store, const KeyIndex& index, 
   return row;
 }
 
-void WriteRow(TextIo& io, std::int32_t row_number, const NameField& name, const CodeField& code,
-              const MergedRow& row) {
+void WriteRow(ReportFile& report, std::int32_t row_number, const NameField& name,
+              const CodeField& code, const MergedRow& row) {
   const TrimmedLengths lengths = cleng(name, code);
-  io.Write(Unit::kReport, u8"(i4,1h,,a,1h,,a,4(1h,,i7,1h,f6.2),1h,,i1)", row_number,
-           View(name).substr(0, lengths.name), View(code).substr(0, lengths.code), row.examno[0],
-           row.score[0], row.examno[1], row.score[1], row.examno[2], row.score[2], row.examno[3],
-           row.score[3], row.exam_count);
+  report.Write(u8"(i4,1h,,a,1h,,a,4(1h,,i7,1h,f6.2),1h,,i1)", row_number,
+               View(name).substr(0, lengths.name), View(code).substr(0, lengths.code),
+               row.examno[0], row.score[0], row.examno[1], row.score[1], row.examno[2],
+               row.score[2], row.examno[3], row.score[3], row.exam_count);
 }
 
 }  // namespace
@@ -68,14 +69,15 @@ TrimmedLengths cleng(const NameField& name, const CodeField& code) {
   return {TrimmedLength(View(name)), TrimmedLength(View(code))};
 }
 
-void WriteMergedTable(TextIo& io, const RecordStore& store, const KeyIndex& index) {
-  WriteColumnHeader(io);
+void WriteMergedTable(Console& console, ReportFile& report, const RecordStore& store,
+                      const KeyIndex& index) {
+  WriteColumnHeader(report);
   // Keys are numbered in the order of their first records, which is the
   // order the rows come out in.
   for (std::int32_t key = 0; key < index.key_count(); ++key) {
-    const MergedRow row = BuildRow(io, store, index, key);
+    const MergedRow row = BuildRow(console, store, index, key);
     const std::int32_t first = index.first_record(key);
-    WriteRow(io, key + 1, store.name[first], store.birth[first], row);
+    WriteRow(report, key + 1, store.name[first], store.birth[first], row);
   }
 }
 

@@ -19,7 +19,8 @@
 
 #include "merge/key_index.h"
 #include "tables/record_store.h"
-#include "textio/text_io.h"
+#include "textio/console.h"
+#include "textio/report_file.h"
 
 namespace tw {
 
@@ -36,9 +37,11 @@ struct TrimmedLengths {
 TrimmedLengths cleng(const NameField& name, const CodeField& code);
 
 // Writes the column header line and one row per examinee that `index`, built
-// over the records of `store`, found to the report. Does not return when an
-// examinee has more than four records (throws RunEnd).
-void WriteMergedTable(TextIo& io, const RecordStore& store, const KeyIndex& index);
+// over the records of `store`, found to the report. When an examinee has
+// more than four records, writes the error line to the console and does not
+// return (throws RunEnd).
+void WriteMergedTable(Console& console, ReportFile& report, const RecordStore& store,
+                      const KeyIndex& index);
 
 }  // namespace tw
 

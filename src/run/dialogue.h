@@ -7,22 +7,22 @@
 #include <cstdint>
 #include <string_view>
 
-#include "textio/text_io.h"
+#include "textio/console.h"
 
 namespace tw {
 
-void ShowBanner(TextIo& io);
-void PromptForTableA(TextIo& io);
-void PromptForTableB(TextIo& io);
+void ShowBanner(Console& console);
+void PromptForTableA(Console& console);
+void PromptForTableB(Console& console);
 // Tables C and D may be left out: the prompt says to press Return then.
-void PromptForOptionalTable(TextIo& io, std::string_view table_letter);
-void ShowNoDotMessage(TextIo& io);
-void ShowReportName(TextIo& io, std::string_view report_name);
+void PromptForOptionalTable(Console& console, std::string_view table_letter);
+void ShowNoDotMessage(Console& console);
+void ShowReportName(Console& console, std::string_view report_name);
 // A table's count; after tables B to D also the running total.
-void ShowTableCount(TextIo& io, std::int32_t table_index, std::string_view table_letter,
+void ShowTableCount(Console& console, std::int32_t table_index, std::string_view table_letter,
                     std::int32_t count, std::int32_t running_total);
-void ShowGrandTotal(TextIo& io, std::int32_t total);
-void ShowClosingPrompt(TextIo& io);
+void ShowGrandTotal(Console& console, std::int32_t total);
+void ShowClosingPrompt(Console& console);
 
 }  // namespace tw
 

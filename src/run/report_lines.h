@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "textio/buffers.h"
-#include "textio/text_io.h"
+#include "textio/report_file.h"
 
 namespace tw {
 
@@ -29,18 +29,18 @@ class ReportName {
 };
 
 // Title, DATE, OUTPUT and separator lines, right after the report is created.
-void WriteHeaderBlock(TextIo& io, const ReportName& name);
+void WriteHeaderBlock(ReportFile& report, const ReportName& name, const DateBuffer& date);
 
 // " B のファイル： " and the first 30 bytes of the table's answer.
-void WriteFileLine(TextIo& io, std::string_view table_letter, const FileNameBuffer& answer);
+void WriteFileLine(ReportFile& report, std::string_view table_letter, const FileNameBuffer& answer);
 
 // A table's count; table A's comes after an empty line.
-void WriteCountLine(TextIo& io, std::int32_t table_index, std::string_view table_letter,
+void WriteCountLine(ReportFile& report, std::int32_t table_index, std::string_view table_letter,
                     std::int32_t count);
 
 // The summary block comes in two parts, with the console total between them.
-void WriteTotalLine(TextIo& io, std::int32_t total);
-void WriteNotes(TextIo& io);
+void WriteTotalLine(ReportFile& report, std::int32_t total);
+void WriteNotes(ReportFile& report);
 
 }  // namespace tw
 

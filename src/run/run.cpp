@@ -13,7 +13,7 @@
 #include "tables/loader.h"
 #include "tables/record_store.h"
 #include "textio/bytes.h"
-#include "textio/text_io.h"
+#include "textio/channels.h"
 
 namespace tw {
 namespace {
@@ -39,70 +39,85 @@ RunState& FreshRunState() {
   return *::new (static_cast<void*>(storage)) RunState();
 }
 
-// Opens table A and creates the report named after it.
-void StartWithTableA(TextIo& io, RunState& state) {
-  PromptForTableA(io);
-  io.ReadAnswer(state.answer);
-  io.OpenTable(View(state.answer));
+// Opens table A, creates the report named after it and reads table A. The
+// report's lines can be written from here on.
+ReportFile& StartWithTableA(Channels& io, RunState& state) {
+  Console& console = io.console();
+  PromptForTableA(console);
+  console.ReadAnswer(state.answer);
+  TableInput& table = io.OpenTable(View(state.answer));
   const std::size_t dot = FirstOccurrence(View(state.answer), ".");
   if (dot == 0) {
-    ShowNoDotMessage(io);
-    io.WaitForReturn();
-    io.EndRun(kExitInputError);
+    ShowNoDotMessage(console);
+    console.WaitForReturn();
+    EndRun(kExitInputError);
   }
   const ReportName report_name(state.answer, dot);
-  ShowReportName(io, report_name.view());
-  io.CreateReport(report_name.view());
-  WriteHeaderBlock(io, report_name);
+  ShowReportName(console, report_name.view());
+  ReportFile& report = io.CreateReport(report_name.view());
+  DateBuffer date;
+  io.DateText(date);
+  WriteHeaderBlock(report, report_name, date);
+  loadtable(console, table, 1, state.store, state.counters);
+  return report;
 }
 
-// Asks for table B, C or D and opens it; false when the answer for C or D
+// Asks for table B, C or D and reads it; false when the answer for C or D
 // begins with a blank, which ends the reading of tables.
-bool OpenNextTable(TextIo& io, RunState& state, std::int32_t table_index) {
+bool ReadNextTable(Channels& io, ReportFile& report, RunState& state, std::int32_t table_index) {
+  Console& console = io.console();
   io.CloseTable();
   if (table_index == 2) {
-    PromptForTableB(io);
+    PromptForTableB(console);
   } else {
-    PromptForOptionalTable(io, Letter(table_index));
+    PromptForOptionalTable(console, Letter(table_index));
   }
-  io.ReadAnswer(state.answer);
+  console.ReadAnswer(state.answer);
   if (table_index > 2 && state.answer[0] == ' ') return false;
-  io.OpenTable(View(state.answer));
-  WriteFileLine(io, Letter(table_index), state.answer);
+  TableInput& table = io.OpenTable(View(state.answer));
+  WriteFileLine(report, Letter(table_index), state.answer);
+  loadtable(console, table, table_index, state.store, state.counters);
   return true;
 }
 
-void ReadTables(TextIo& io, RunState& state) {
-  RunCounters& counters = state.counters;
-  counters = RunCounters{};
-  for (std::int32_t table_index = 1; table_index <= kTableCount; ++table_index) {
-    if (table_index > 1 && !OpenNextTable(io, state, table_index)) break;
-    loadtable(io, table_index, state.store, counters);
-    const std::int32_t count = counters.ntab[table_index - 1];
-    WriteCountLine(io, table_index, Letter(table_index), count);
-    ShowTableCount(io, table_index, Letter(table_index), count, counters.ntotal);
-  }
+void ShowCounts(Console& console, ReportFile& report, const RunCounters& counters,
+                std::int32_t table_index) {
+  const std::int32_t count = counters.ntab[table_index - 1];
+  WriteCountLine(report, table_index, Letter(table_index), count);
+  ShowTableCount(console, table_index, Letter(table_index), count, counters.ntotal);
 }
 
-void RunSteps(TextIo& io, RunState& state) {
-  ShowBanner(io);
-  StartWithTableA(io, state);
-  ReadTables(io, state);
-  WriteTotalLine(io, state.counters.ntotal);
-  ShowGrandTotal(io, state.counters.ntotal);
-  WriteNotes(io);
+// Reads table A and the tables that follow it, up to D; returns the report.
+ReportFile& ReadTables(Channels& io, RunState& state) {
+  state.counters = RunCounters{};
+  ReportFile& report = StartWithTableA(io, state);
+  ShowCounts(io.console(), report, state.counters, 1);
+  for (std::int32_t table_index = 2; table_index <= kTableCount; ++table_index) {
+    if (!ReadNextTable(io, report, state, table_index)) break;
+    ShowCounts(io.console(), report, state.counters, table_index);
+  }
+  return report;
+}
+
+void RunSteps(Channels& io, RunState& state) {
+  Console& console = io.console();
+  ShowBanner(console);
+  ReportFile& report = ReadTables(io, state);
+  WriteTotalLine(report, state.counters.ntotal);
+  ShowGrandTotal(console, state.counters.ntotal);
+  WriteNotes(report);
   // One index of the matching keys serves the count and the merged rows.
   state.key_index.Build(state.store, state.counters.ntotal);
-  WriteDistinctCount(io, state.key_index);
-  WriteMergedTable(io, state.store, state.key_index);
-  ShowClosingPrompt(io);
-  io.WaitForReturn();
+  WriteDistinctCount(console, report, state.key_index);
+  WriteMergedTable(console, report, state.store, state.key_index);
+  ShowClosingPrompt(console);
+  console.WaitForReturn();
 }
 
 }  // namespace
 
 int RunTallyWeave(Platform& platform) {
-  TextIo io(platform);
+  Channels io(platform);
   RunState& state = FreshRunState();
   int status = kExitNormal;
   try {

@@ -43,26 +43,24 @@ void StoreRecord(std::int32_t record_number, std::int32_t table_index, std::int3
 
 // The line has an exam number but too few commas to be a record: show it
 // with its record number, show the expected form, wait, end the run.
-[[noreturn]] void ReportMalformedLine(TextIo& io, std::int32_t record_number,
+[[noreturn]] void ReportMalformedLine(Console& console, std::int32_t record_number,
                                       std::int32_t comma_count, const LineBuffer& line) {
-  io.Write(Unit::kConsoleOut,
-           u8"(/' >>エラー: ',i5,i3,2x,a//' データ形式は次のようにして下さい．')", record_number,
-           comma_count, View(line).substr(0, kShownLineBytes));
-  io.Write(Unit::kConsoleOut,
-           u8"(/'    受験番号,氏名,生年月日,得点'/'    20119,山田太郎,1986.12.2, 282.0'"
-           u8"/'    22020,佐藤はなこ,1986.8.2, 231')");
-  io.Write(Unit::kConsoleOut, u8"(/10x,'リターンしてください',$)");
-  io.WaitForReturn();
-  io.EndRun(kExitInputError);
+  console.Write(u8"(/' >>エラー: ',i5,i3,2x,a//' データ形式は次のようにして下さい．')",
+                record_number, comma_count, View(line).substr(0, kShownLineBytes));
+  console.Write(
+      u8"(/'    受験番号,氏名,生年月日,得点'/'    20119,山田太郎,1986.12.2, 282.0'"
+      u8"/'    22020,佐藤はなこ,1986.8.2, 231')");
+  console.Write(u8"(/10x,'リターンしてください',$)");
+  console.WaitForReturn();
+  EndRun(kExitInputError);
 }
 
 // The record would not fit into the store. The message names the capacity,
 // whichever table overflowed it.
-[[noreturn]] void ReportOverflow(TextIo& io) {
-  io.Write(Unit::kConsoleOut, u8"(//' メモリオーバーです:',i5/10x,'リターンしてください',$)",
-           kStoreCapacity);
-  io.WaitForReturn();
-  io.EndRun(kExitInputError);
+[[noreturn]] void ReportOverflow(Console& console) {
+  console.Write(u8"(//' メモリオーバーです:',i5/10x,'リターンしてください',$)", kStoreCapacity);
+  console.WaitForReturn();
+  EndRun(kExitInputError);
 }
 
 }  // namespace
@@ -103,14 +101,15 @@ TakenLine TakeLine(const LineBuffer& line, std::int32_t table_index, RecordStore
   return taken;
 }
 
-void loadtable(TextIo& io, std::int32_t table_index, RecordStore& store, RunCounters& counters) {
+void loadtable(Console& console, TableInput& table, std::int32_t table_index, RecordStore& store,
+               RunCounters& counters) {
   LineBuffer line;
-  while (io.ReadTableLine(line)) {
+  while (table.ReadLine(line)) {
     const TakenLine taken = TakeLine(line, table_index, store, counters);
     if (taken.outcome == LineOutcome::kMalformed) {
-      ReportMalformedLine(io, counters.nrec, taken.comma_count, line);
+      ReportMalformedLine(console, counters.nrec, taken.comma_count, line);
     }
-    if (taken.outcome == LineOutcome::kOverflow) ReportOverflow(io);
+    if (taken.outcome == LineOutcome::kOverflow) ReportOverflow(console);
   }
   counters.ntotal = counters.nrec;
 }

@@ -14,7 +14,8 @@
 #include "tables/record_store.h"
 #include "tables/scanner.h"
 #include "textio/buffers.h"
-#include "textio/text_io.h"
+#include "textio/console.h"
+#include "textio/table_input.h"
 
 namespace tw {
 
@@ -52,11 +53,12 @@ TakenLine TakeLine(const LineBuffer& line, std::int32_t table_index, RecordStore
 // halves away from zero; the lowest 32-bit value when it does not fit.
 std::int32_t ExamNumber(float first_number);
 
-// Reads table `table_index` (1 to 4) to its end, appending every accepted
-// record and counting it in counters.nrec and counters.ntab; on return
-// counters.ntotal equals counters.nrec. A malformed line or a 5001st record
-// ends the run with a console message and does not return.
-void loadtable(TextIo& io, std::int32_t table_index, RecordStore& store, RunCounters& counters);
+// Reads table `table_index` (1 to 4) from `table` to its end, appending
+// every accepted record and counting it in counters.nrec and counters.ntab;
+// on return counters.ntotal equals counters.nrec. A malformed line or a
+// 5001st record ends the run with a console message and does not return.
+void loadtable(Console& console, TableInput& table, std::int32_t table_index, RecordStore& store,
+               RunCounters& counters);
 
 }  // namespace tw
 

@@ -19,6 +19,9 @@ inline constexpr std::size_t kFileNameLength = 128;  // one answer to a file-nam
 using LineBuffer = std::array<char, kLineLength>;
 using FileNameBuffer = std::array<char, kFileNameLength>;
 
+// The local date and time, blank-filled.
+using DateBuffer = std::array<char, 80>;
+
 // The report is named after table A: its answer up to and including the
 // first dot, then this suffix. The longest file name the program opens.
 inline constexpr std::string_view kReportSuffix = "TBL.csv";

@@ -9,6 +9,7 @@
 #ifndef TALLYWEAVE_TEXTIO_OUTPUT_H_
 #define TALLYWEAVE_TEXTIO_OUTPUT_H_
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -35,6 +36,30 @@ class ByteSink {
  public:
   virtual ~ByteSink() = default;
   virtual void Put(std::string_view bytes) = 0;
+};
+
+// The N values of a statement, as RunCompiledLayout takes them (view()).
+// One spare element keeps the array non-empty for a statement without
+// values.
+template <std::size_t N>
+struct StatementValues {
+  template <class... Args>
+  explicit StatementValues(const Args&... args) : values{Value(args)..., Value(std::int32_t{0})} {}
+  std::span<const Value> view() const { return std::span<const Value>(values.data(), N); }
+  std::array<Value, N + 1> values;
+};
+
+// Output held back in a block that must reach its file before the program
+// waits for the user, so that a run ended while it waits (a closed console
+// window, an interrupt) loses none of it.
+class PendingOutput {
+ public:
+  // Writes the held-back bytes; a failure ends the run with a failure
+  // report that gives `place`.
+  virtual void WriteOut(SourcePlace place) = 0;
+
+ protected:
+  ~PendingOutput() = default;
 };
 
 // Copies into `block`, after its first `filled` bytes, as much of `bytes` as

@@ -24,6 +24,9 @@ struct RunEnd {
   int status;
 };
 
+// Ends the run after one of the program's own messages.
+[[noreturn]] inline void EndRun(int status) { throw RunEnd{status}; }
+
 }  // namespace tw
 
 #endif  // TALLYWEAVE_TEXTIO_UNITS_H_

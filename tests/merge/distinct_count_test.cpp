@@ -14,6 +14,7 @@
 #include "support/fake_platform.h"
 #include "support/padded.h"
 #include "support/sjis.h"
+#include "textio/channels.h"
 
 namespace tw {
 namespace {
@@ -33,7 +34,7 @@ class DistinctCountTest : public ::testing::Test {
  protected:
   DistinctCountTest() {
     fake_.AddFile("r.csv");
-    io_.CreateReport("r.csv");
+    report_ = &io_.CreateReport("r.csv");
   }
 
   void Add(const RawKey& key, std::int32_t examno = 1, std::int32_t table = 1) {
@@ -47,7 +48,7 @@ class DistinctCountTest : public ::testing::Test {
 
   void Run() {
     index_->Build(*store_, counters_.ntotal);
-    WriteDistinctCount(io_, *index_);
+    WriteDistinctCount(io_.console(), *report_, *index_);
     io_.Finish(kExitNormal);
   }
 
@@ -62,7 +63,8 @@ class DistinctCountTest : public ::testing::Test {
   std::unique_ptr<KeyIndex> index_ = std::make_unique<KeyIndex>();
   RunCounters counters_;
   testing::FakePlatform fake_;
-  TextIo io_{fake_};
+  Channels io_{fake_};
+  ReportFile* report_ = nullptr;
 };
 
 TEST_F(DistinctCountTest, WritesTheCountToReportAndConsole) {

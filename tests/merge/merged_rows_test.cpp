@@ -20,6 +20,7 @@
 #include "support/padded.h"
 #include "support/sjis.h"
 #include "textio/bytes.h"
+#include "textio/channels.h"
 
 namespace tw {
 namespace {
@@ -63,13 +64,13 @@ class MergedRowsTest : public ::testing::Test {
 
   Outcome Run() {
     testing::FakePlatform fake;
-    TextIo io(fake);
+    Channels io(fake);
     fake.AddFile("r.csv");
-    io.CreateReport("r.csv");
+    ReportFile& report = io.CreateReport("r.csv");
     int status = kExitNormal;
     try {
       index_->Build(*store_, counters_.ntotal);
-      WriteMergedTable(io, *store_, *index_);
+      WriteMergedTable(io.console(), report, *store_, *index_);
     } catch (const RunEnd& end) {
       status = end.status;
     }
@@ -288,7 +289,8 @@ std::int32_t PlainTrimmedLength(std::string_view field) {
 // duplicate; each record left starts a row and takes every later record of its
 // key, the taken ones marked apart from their exam numbers. Returns the exit
 // status.
-int PlainMergeStage(TextIo& io, const RecordStore& store, std::int32_t total) {
+int PlainMergeStage(Console& console, ReportFile& report, const RecordStore& store,
+                    std::int32_t total) {
   std::int32_t duplicates = 0;
   for (std::int32_t i = 0; i < total; ++i) {
     for (std::int32_t j = i + 1; j < total; ++j) {
@@ -298,13 +300,12 @@ int PlainMergeStage(TextIo& io, const RecordStore& store, std::int32_t total) {
       }
     }
   }
-  io.Write(Unit::kReport, u8"(1x,'真の受験者数：',i7,2x,'(２つ以上志願しても１名と数える)')",
-           total - duplicates);
-  io.Write(Unit::kConsoleOut, u8"(3x,'真の受験者数：',i7,2x,'(２つ以上志願しても１名と数える)')",
-           total - duplicates);
-  io.Write(Unit::kConsoleOut, u8"( 1x,40(1h-))");
-  io.Write(Unit::kReport,
-           u8"(//'NO,氏名,個別記号,A番号,A点,B番号,B点,C番号,C点,D番号,D点,試験回数')");
+  report.Write(u8"(1x,'真の受験者数：',i7,2x,'(２つ以上志願しても１名と数える)')",
+               total - duplicates);
+  console.Write(u8"(3x,'真の受験者数：',i7,2x,'(２つ以上志願しても１名と数える)')",
+                total - duplicates);
+  console.Write(u8"( 1x,40(1h-))");
+  report.Write(u8"(//'NO,氏名,個別記号,A番号,A点,B番号,B点,C番号,C点,D番号,D点,試験回数')");
 
   std::vector<bool> taken(total, false);
   std::int32_t row_number = 0;
@@ -316,8 +317,8 @@ int PlainMergeStage(TextIo& io, const RecordStore& store, std::int32_t total) {
     for (std::int32_t j = key; j < total; ++j) {
       if (taken[j] || !SameKey(store, key, j)) continue;
       if (++count > 4) {
-        io.Write(Unit::kConsoleOut, u8"(//2x,'>> ERROR 受験回数: ',i3,4i6,1x,a10)", count,
-                 examno[3], examno[2], examno[0], examno[1], View(store.name[key]));
+        console.Write(u8"(//2x,'>> ERROR 受験回数: ',i3,4i6,1x,a10)", count, examno[3], examno[2],
+                      examno[0], examno[1], View(store.name[key]));
         return kExitInputError;
       }
       examno[store.tableno[j] - 1] = store.examno[j];
@@ -326,10 +327,10 @@ int PlainMergeStage(TextIo& io, const RecordStore& store, std::int32_t total) {
     }
     const std::string_view name = View(store.name[key]);
     const std::string_view code = View(store.birth[key]);
-    io.Write(Unit::kReport, u8"(i4,1h,,a,1h,,a,4(1h,,i7,1h,f6.2),1h,,i1)", ++row_number,
-             name.substr(0, PlainTrimmedLength(name)), code.substr(0, PlainTrimmedLength(code)),
-             examno[0], score[0], examno[1], score[1], examno[2], score[2], examno[3], score[3],
-             count);
+    report.Write(u8"(i4,1h,,a,1h,,a,4(1h,,i7,1h,f6.2),1h,,i1)", ++row_number,
+                 name.substr(0, PlainTrimmedLength(name)), code.substr(0, PlainTrimmedLength(code)),
+                 examno[0], score[0], examno[1], score[1], examno[2], score[2], examno[3], score[3],
+                 count);
   }
   return kExitNormal;
 }
@@ -456,14 +457,14 @@ class StoreGenerator {
 // Both stages over one index, as the run calls them.
 Outcome RunIndexed(const RecordStore& store, std::int32_t total, KeyIndex& index) {
   testing::FakePlatform fake;
-  TextIo io(fake);
+  Channels io(fake);
   fake.AddFile("r.csv");
-  io.CreateReport("r.csv");
+  ReportFile& report = io.CreateReport("r.csv");
   int status = kExitNormal;
   try {
     index.Build(store, total);
-    WriteDistinctCount(io, index);
-    WriteMergedTable(io, store, index);
+    WriteDistinctCount(io.console(), report, index);
+    WriteMergedTable(io.console(), report, store, index);
   } catch (const RunEnd& end) {
     status = end.status;
   }
@@ -473,10 +474,10 @@ Outcome RunIndexed(const RecordStore& store, std::int32_t total, KeyIndex& index
 
 Outcome RunPlain(const RecordStore& store, std::int32_t total) {
   testing::FakePlatform fake;
-  TextIo io(fake);
+  Channels io(fake);
   fake.AddFile("r.csv");
-  io.CreateReport("r.csv");
-  const int status = PlainMergeStage(io, store, total);
+  ReportFile& report = io.CreateReport("r.csv");
+  const int status = PlainMergeStage(io.console(), report, store, total);
   io.Finish(status);
   return {fake.file("r.csv").bytes, fake.console_output(), status};
 }

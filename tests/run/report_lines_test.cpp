@@ -10,6 +10,7 @@
 #include "support/padded.h"
 #include "support/sjis.h"
 #include "textio/bytes.h"
+#include "textio/channels.h"
 
 namespace tw {
 namespace {
@@ -52,9 +53,13 @@ TEST(ReportNameTest, ADotNearTheEndOfALongAnswerStillGivesTheWholeName) {
 
 class ReportLinesTest : public ::testing::Test {
  protected:
-  ReportLinesTest() : io_(platform_) {
-    platform_.SetDateText("12/14/26 09:30:00");
-    io_.CreateReport("r.TBL.csv");
+  ReportLinesTest() { platform_.SetDateText("12/14/26 09:30:00"); }
+
+  // The header block with the platform's date, as the run writes it.
+  void WriteHeader(const ReportName& name) {
+    DateBuffer date;
+    io_.DateText(date);
+    WriteHeaderBlock(report_, name, date);
   }
 
   std::string Report() {
@@ -63,17 +68,18 @@ class ReportLinesTest : public ::testing::Test {
   }
 
   testing::FakePlatform platform_;
-  TextIo io_;
+  Channels io_{platform_};
+  ReportFile& report_ = io_.CreateReport("r.TBL.csv");
 };
 
 TEST_F(ReportLinesTest, HeaderBlockHoldsTitleDateNameAndSeparator) {
-  WriteHeaderBlock(io_, ReportName(Answer("r.csv"), 2));
+  WriteHeader(ReportName(Answer("r.csv"), 2));
   EXPECT_EQ(Report(), testing::ReportHeaderBlock("12/14/26 09:30:00", "r.TBL.csv"));
 }
 
 TEST_F(ReportLinesTest, DateLongerThanItsFieldIsCutAt30Bytes) {
   platform_.SetDateText("Monday, the fourteenth of December 2026, 09:30:00");
-  WriteHeaderBlock(io_, ReportName(Answer("r.csv"), 2));
+  WriteHeader(ReportName(Answer("r.csv"), 2));
   EXPECT_NE(Report().find(" DATE : Monday, the fourteenth of Dece\r\n"), std::string::npos);
 }
 
@@ -81,18 +87,18 @@ TEST_F(ReportLinesTest, FileLineShowsThirtyBytesOfTheAnswer) {
   const std::string long_name = "abcdefghijklmnopqrstuvwxyz0123456789.csv";
   // A Shift_JIS character across byte 30 is cut in half.
   const std::string japanese = std::string(29, 'x') + testing::Sjis("成績.csv");
-  WriteFileLine(io_, "B", Answer("b.csv"));
-  WriteFileLine(io_, "C", Answer(long_name));
-  WriteFileLine(io_, "D", Answer(japanese));
+  WriteFileLine(report_, "B", Answer("b.csv"));
+  WriteFileLine(report_, "C", Answer(long_name));
+  WriteFileLine(report_, "D", Answer(japanese));
   EXPECT_EQ(Report(), ReportFileLine("B", "b.csv") + ReportFileLine("C", long_name.substr(0, 30)) +
                           ReportFileLine("D", japanese.substr(0, 30)));
 }
 
 TEST_F(ReportLinesTest, CountLinesAndSummaryBlock) {
-  WriteCountLine(io_, 1, "A", 0);
-  WriteCountLine(io_, 2, "B", 4321);
-  WriteTotalLine(io_, 4321);
-  WriteNotes(io_);
+  WriteCountLine(report_, 1, "A", 0);
+  WriteCountLine(report_, 2, "B", 4321);
+  WriteTotalLine(report_, 4321);
+  WriteNotes(report_);
   EXPECT_EQ(Report(),
             testing::CrLfLines(
                 {"", " A 受験者：      0", " B 受験者：   4321", "", "", "  受験者総数：   4321",

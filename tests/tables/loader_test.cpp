@@ -14,7 +14,7 @@
 #include "support/sjis.h"
 #include "tables/record_store.h"
 #include "textio/bytes.h"
-#include "textio/text_io.h"
+#include "textio/channels.h"
 #include "textio/units.h"
 
 namespace tw {
@@ -38,17 +38,17 @@ class LoadTableTest : public ::testing::Test {
  protected:
   // Loads `bytes` as table `table_index`, which must read to its end.
   void Load(std::int32_t table_index, std::string bytes) {
-    OpenAsTable(table_index, std::move(bytes));
-    loadtable(io_, table_index, *store_, counters_);
+    TableInput& table = OpenAsTable(table_index, std::move(bytes));
+    loadtable(io_.console(), table, table_index, *store_, counters_);
     io_.CloseTable();
   }
 
   // Loads `bytes` as table `table_index`, which must end the run; returns
   // the exit status the run ends with.
   int LoadUntilRunEnds(std::int32_t table_index, std::string bytes) {
-    OpenAsTable(table_index, std::move(bytes));
+    TableInput& table = OpenAsTable(table_index, std::move(bytes));
     try {
-      loadtable(io_, table_index, *store_, counters_);
+      loadtable(io_.console(), table, table_index, *store_, counters_);
     } catch (const RunEnd& end) {
       return end.status;
     }
@@ -64,15 +64,15 @@ class LoadTableTest : public ::testing::Test {
   std::int32_t Tableno(int n) const { return store_->tableno[n - 1]; }
 
   FakePlatform platform_;
-  TextIo io_{platform_};
+  Channels io_{platform_};
   std::unique_ptr<RecordStore> store_ = std::make_unique<RecordStore>();
   RunCounters counters_;
 
  private:
-  void OpenAsTable(std::int32_t table_index, std::string bytes) {
+  TableInput& OpenAsTable(std::int32_t table_index, std::string bytes) {
     const std::string name = "table" + std::to_string(table_index) + ".csv";
     platform_.AddFile(name, std::move(bytes));
-    io_.OpenTable(name);
+    return io_.OpenTable(name);
   }
 };
 

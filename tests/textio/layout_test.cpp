@@ -11,7 +11,6 @@
 #include "support/fake_platform.h"
 #include "support/sjis.h"
 #include "textio/output.h"
-#include "textio/text_io.h"
 
 namespace tw {
 namespace {
@@ -139,36 +138,6 @@ TEST(LayoutTest, ByteFieldsCutOrRightAlign) {
 TEST(LayoutTest, PendingBlanksAreWrittenBeforeFields) {
   EXPECT_EQ(Statement(u8"(2x,i3,1x,f6.2,3x,a5)", std::int32_t{5}, 1.5f, std::string_view("z")),
             "    5   1.50       z\r\n");
-}
-
-// Statements on a console unit: an open line is continued by the next one.
-class LayoutOnConsoleTest : public ::testing::Test {
- protected:
-  FakePlatform platform_;
-  TextIo io_{platform_};
-};
-
-TEST_F(LayoutOnConsoleTest, PromptIsHandedOverAtOnceAndLeftOpen) {
-  io_.Write(Unit::kConsoleOut, u8"(/' name: ',$)");
-  EXPECT_EQ(platform_.console_output(), "\r\n name: ");
-}
-
-TEST_F(LayoutOnConsoleTest, SlashAfterAPromptEndsItsLineWithoutAnEmptyLine) {
-  io_.Write(Unit::kConsoleOut, u8"(' name: ',$)");
-  io_.Write(Unit::kConsoleOut, u8"(/'next')");
-  EXPECT_EQ(platform_.console_output(), " name: \r\nnext\r\n");
-}
-
-TEST_F(LayoutOnConsoleTest, StatementWithoutSlashContinuesThePromptLine) {
-  io_.Write(Unit::kConsoleOut, u8"(' name: ',$)");
-  io_.Write(Unit::kConsoleOut, u8"(a,1x,i2)", std::string_view("x"), std::int32_t{7});
-  EXPECT_EQ(platform_.console_output(), " name: x  7\r\n");
-}
-
-TEST_F(LayoutOnConsoleTest, RunEndsWithoutEndingAnOpenLine) {
-  io_.Write(Unit::kConsoleOut, u8"(///5x,'ok',$)");
-  EXPECT_EQ(io_.Finish(kExitNormal), kExitNormal);
-  EXPECT_EQ(platform_.console_output(), "\r\n\r\n\r\n     ok");
 }
 
 }  // namespace

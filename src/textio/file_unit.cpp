@@ -1,0 +1,44 @@
+#include "textio/file_unit.h"
+
+namespace tw {
+
+FileUnit Connection(const OpenResult& opened, Access access, std::string_view name) {
+  FileUnit unit;
+  unit.handle = opened.handle;
+  unit.access = access;
+  unit.name_length = name.copy(unit.name.data(), unit.name.size());
+  return unit;
+}
+
+ReasonText RefusalText(Platform& platform, SysError error, std::string_view name) {
+  ReasonText text;
+  switch (error.kind) {
+    case ErrorKind::kNotFound:
+      return text.Append("File '").Append(name).Append("' does not exist");
+    case ErrorKind::kPermission:
+      return text.Append("Permission denied trying to open file '").Append(name).Append("'");
+    case ErrorKind::kIsDirectory:
+      return text.Append("'").Append(name).Append("' is a directory");
+    default:
+      return text.Append(platform.ErrorText(error));
+  }
+}
+
+void RefuseFileOfOtherUnit(Platform& platform, FailureReport& failures, Unit unit,
+                           std::string_view name, const FileUnit& other, SourcePlace place) {
+  if (!other.connected()) return;
+  // Until the open succeeds, the unit is connected to nothing, so the
+  // report names no file.
+  const std::string_view no_file;
+  const IdentifyResult named = platform.IdentifyPath(name);
+  if (named.error.kind == ErrorKind::kNotFound) return;
+  if (!named.error.ok()) {
+    failures.Fail(unit, no_file, RefusalText(platform, named.error, name).view(), place);
+  }
+  const IdentifyResult open = platform.IdentifyFile(other.handle);
+  if (!open.error.ok()) failures.Fail(unit, no_file, open.error, place);
+  if (named.id == open.id)
+    failures.Fail(unit, no_file, "File already opened in another unit", place);
+}
+
+}  // namespace tw

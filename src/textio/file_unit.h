@@ -1,0 +1,51 @@
+// What the two file units (1, the table; 2, the report) have in common: the
+// connection of a unit to a file, the words a failure report uses for a
+// refused open, and the rule that one file is connected to one unit at a
+// time.
+#ifndef TALLYWEAVE_TEXTIO_FILE_UNIT_H_
+#define TALLYWEAVE_TEXTIO_FILE_UNIT_H_
+
+#include <array>
+#include <cstddef>
+#include <string_view>
+
+#include "textio/buffers.h"
+#include "textio/bytes.h"
+#include "textio/failure_report.h"
+#include "textio/layout.h"
+#include "textio/platform.h"
+#include "textio/units.h"
+
+namespace tw {
+
+// A unit's connection: a default FileUnit is connected to nothing.
+struct FileUnit {
+  FileHandle handle = kNoFile;
+  Access access = Access::kRead;
+  std::array<char, kReportNameLength> name{};
+  std::size_t name_length = 0;
+
+  bool connected() const { return handle != kNoFile; }
+  std::string_view name_view() const { return std::string_view(name.data(), name_length); }
+};
+
+// A unit connected to the file that `opened` gives, under `name`.
+FileUnit Connection(const OpenResult& opened, Access access, std::string_view name);
+
+// The reason line of a failure report: a fixed text, or one that names a
+// file (at most kReportNameLength bytes) or carries the platform's text.
+using ReasonText = FixedText<512>;
+
+// Why an open of `name` was refused, in the words the failure report uses.
+ReasonText RefusalText(Platform& platform, SysError error, std::string_view name);
+
+// Ends the run with a failure report on `unit` when `name` is the file that
+// `other` is connected to, or when the file system cannot tell whether it
+// is: taking it for another file could read the report as a table, or
+// write the report over a table. A name that leads to no file passes.
+void RefuseFileOfOtherUnit(Platform& platform, FailureReport& failures, Unit unit,
+                           std::string_view name, const FileUnit& other, SourcePlace place);
+
+}  // namespace tw
+
+#endif  // TALLYWEAVE_TEXTIO_FILE_UNIT_H_

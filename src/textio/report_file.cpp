@@ -1,0 +1,119 @@
+#include "textio/report_file.h"
+
+namespace tw {
+namespace {
+
+// The fallbacks of Create(). The error reported is that of the last attempt.
+OpenResult OpenWithFallbacks(Platform& platform, std::string_view name, Access& granted) {
+  const bool create = true;
+  granted = Access::kReadWrite;
+  OpenResult result = platform.OpenFile(name, Access::kReadWrite, create);
+  const ErrorKind first = result.error.kind;
+  if (first != ErrorKind::kPermission && first != ErrorKind::kReadOnlyMedium) return result;
+
+  granted = Access::kRead;
+  result = platform.OpenFile(name, Access::kRead, false);
+  const ErrorKind second = result.error.kind;
+  // A missing file is tried write-only too, with creation: the read-only
+  // attempt cannot create it, and its "does not exist" would hide why the
+  // creation was refused (permission, read-only medium).
+  const bool try_write_only = second == ErrorKind::kPermission || second == ErrorKind::kNotFound;
+  if (!try_write_only) return result;
+
+  granted = Access::kWrite;
+  return platform.OpenFile(name, Access::kWrite, create);
+}
+
+}  // namespace
+
+ReportFile::ReportFile(Platform& platform, FailureReport& failures)
+    : platform_(platform), failures_(failures) {}
+
+void ReportFile::Create(std::string_view name, const FileUnit& table, SourcePlace place) {
+  unit_ = FileUnit{};
+  RefuseFileOfOtherUnit(platform_, failures_, Unit::kReport, name, table, place);
+  Access granted = Access::kRead;
+  const OpenResult opened = OpenWithFallbacks(platform_, name, granted);
+  if (!opened.error.ok()) {
+    failures_.Fail(Unit::kReport, {}, RefusalText(platform_, opened.error, name).view(), place);
+  }
+  unit_ = Connection(opened, granted, name);
+  needs_cut_ = opened.size > 0;
+  written_ = false;
+  block_size_ = 0;
+  bytes_before_block_ = 0;
+  broken_ = false;
+}
+
+void ReportFile::WriteStatement(const layout::Program& program, std::span<const Value> values,
+                                SourcePlace place) {
+  if (unit_.access == Access::kRead) {
+    failures_.Fail(Unit::kReport, unit_.name_view(), "Cannot write to file opened for READ", place);
+  }
+  statement_place_ = place;
+  RunCompiledLayout(program, values, *this);
+  if (written_) return;
+  written_ = true;
+  if (needs_cut_) CutAfterFirstStatement(place);
+}
+
+// The file had content: it ends right after this run's first lines, so
+// nothing of an earlier report survives.
+void ReportFile::CutAfterFirstStatement(SourcePlace place) {
+  const SysError written = WriteBlock();
+  if (!written.ok()) Fail(written, place);
+  const SysError cut = platform_.TruncateFile(unit_.handle, bytes_before_block_);
+  if (!cut.ok()) Fail(cut, place);
+}
+
+void ReportFile::Put(std::string_view bytes) {
+  while (!bytes.empty()) {
+    bytes = FillBlock(block_, block_size_, bytes);
+    // A full block goes to the file at once, so that a failure to write it
+    // is reported before anything that follows it is shown.
+    if (block_size_ == block_.size()) {
+      const SysError error = WriteBlock();
+      if (!error.ok()) Fail(error, statement_place_);
+    }
+  }
+}
+
+SysError ReportFile::WriteBlock() {
+  if (broken_ || block_size_ == 0) {
+    block_size_ = 0;
+    return {};
+  }
+  const IoResult result =
+      platform_.WriteFile(unit_.handle, std::string_view(block_.data(), block_size_));
+  bytes_before_block_ += block_size_;
+  block_size_ = 0;
+  if (!result.error.ok()) broken_ = true;
+  return result.error;
+}
+
+void ReportFile::WriteOut(SourcePlace place) {
+  if (!unit_.connected()) return;
+  const SysError error = WriteBlock();
+  if (!error.ok()) Fail(error, place);
+}
+
+int ReportFile::Close(int status) {
+  if (!unit_.connected()) return status;
+  SysError error = WriteBlock();
+  // The system may keep written bytes until the close and only then find
+  // that they cannot be stored.
+  const SysError closed = platform_.CloseFile(unit_.handle);
+  if (error.ok()) error = closed;
+  if (!error.ok()) {
+    failures_.WriteIfFirst(Unit::kReport, unit_.name_view(), error, SourcePlace::Here());
+    status = kExitFailure;
+  }
+  unit_ = FileUnit{};
+  return status;
+}
+
+void ReportFile::Fail(SysError error, SourcePlace place) {
+  failures_.Fail(Unit::kReport, unit_.name_view(), error, place);
+}
+
+}  // namespace tw

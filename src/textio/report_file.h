@@ -1,0 +1,87 @@
+// The report channel, unit 2: the report file, written in blocks of 8192
+// bytes.
+//
+// The report is created when missing and opened when it exists; an
+// existing file keeps its old content until the first statement, after
+// which it ends right behind this run's first lines. A full block is
+// written as soon as it is full, and the rest whenever the program is about
+// to wait for the user (WriteOut) and when the report is closed. Every
+// failure to open, write, cut or close the file ends the run with a failure
+// report on unit 2; a failure at the close makes the run's status
+// kExitFailure instead, as the run is ending anyway.
+//
+// Report lines can only be written through a ReportFile, which the run
+// gets when it creates the report: no line can go where no report is open.
+#ifndef TALLYWEAVE_TEXTIO_REPORT_FILE_H_
+#define TALLYWEAVE_TEXTIO_REPORT_FILE_H_
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <type_traits>
+
+#include "textio/failure_report.h"
+#include "textio/file_unit.h"
+#include "textio/layout.h"
+#include "textio/output.h"
+#include "textio/platform.h"
+
+namespace tw {
+
+class ReportFile : public PendingOutput, private ByteSink {
+ public:
+  ReportFile(Platform& platform, FailureReport& failures);
+  ReportFile(const ReportFile&) = delete;
+  ReportFile& operator=(const ReportFile&) = delete;
+
+  // Opens the report `name`, creating it when missing: for reading and
+  // writing; where that is refused for lack of permission or on a read-only
+  // medium, for reading only (the first statement is then refused); where
+  // that is refused for lack of permission, for writing only. `table` is the
+  // input channel's unit, whose file is refused.
+  void Create(std::string_view name, const FileUnit& table,
+              SourcePlace place = SourcePlace::Here());
+
+  // One output statement.
+  template <class... Args>
+  void Write(const Layout<std::type_identity_t<Args>...>& layout, const Args&... args) {
+    const StatementValues<sizeof...(Args)> values(args...);
+    WriteStatement(layout.program(), values.view(), layout.place());
+  }
+
+  // Writes every byte not yet in the file; nothing when no report is open.
+  void WriteOut(SourcePlace place) override;
+
+  // Writes the last bytes and closes the report, if one is open. Returns
+  // `status`, or kExitFailure when that fails.
+  int Close(int status);
+
+  const FileUnit& unit() const { return unit_; }
+
+ private:
+  void WriteStatement(const layout::Program& program, std::span<const Value> values,
+                      SourcePlace place);
+  void CutAfterFirstStatement(SourcePlace place);
+  void Put(std::string_view bytes) override;
+  // Writes the collected block; the error when that fails. After a failure
+  // nothing more goes to the file.
+  SysError WriteBlock();
+  [[noreturn]] void Fail(SysError error, SourcePlace place);
+
+  Platform& platform_;
+  FailureReport& failures_;
+  FileUnit unit_;
+  bool needs_cut_ = false;  // the file had content when it was opened
+  bool written_ = false;    // a statement has gone to the report
+  std::array<char, 8192> block_{};
+  std::size_t block_size_ = 0;
+  std::uint64_t bytes_before_block_ = 0;
+  bool broken_ = false;
+  SourcePlace statement_place_;  // of the statement being written
+};
+
+}  // namespace tw
+
+#endif  // TALLYWEAVE_TEXTIO_REPORT_FILE_H_

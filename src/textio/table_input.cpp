@@ -1,0 +1,39 @@
+#include "textio/table_input.h"
+
+#include "textio/bytes.h"
+
+namespace tw {
+
+TableInput::TableInput(Platform& platform, FailureReport& failures)
+    : platform_(platform), failures_(failures), reader_(read_storage_) {}
+
+void TableInput::Open(std::string_view answer, const FileUnit& report, SourcePlace place) {
+  const std::string_view name = TrimTrailingBlanks(answer);
+  unit_ = FileUnit{};
+  RefuseFileOfOtherUnit(platform_, failures_, Unit::kTable, name, report, place);
+  const OpenResult opened = platform_.OpenFile(name, Access::kRead, /*create=*/false);
+  if (!opened.error.ok()) {
+    failures_.Fail(Unit::kTable, {}, RefusalText(platform_, opened.error, name).view(), place);
+  }
+  unit_ = Connection(opened, Access::kRead, name);
+  reader_.Reset();
+}
+
+IoResult TableInput::Fill(std::span<char> buffer) {
+  return platform_.ReadFile(unit_.handle, buffer);
+}
+
+bool TableInput::ReadLine(LineBuffer& line, SourcePlace place) {
+  const LineRead read = reader_.ReadLine(*this, line);
+  if (!read.error.ok()) failures_.Fail(Unit::kTable, unit_.name_view(), read.error, place);
+  return read.outcome == ReadOutcome::kLine;
+}
+
+void TableInput::Close() {
+  if (!unit_.connected()) return;
+  (void)platform_.CloseFile(unit_.handle);
+  unit_ = FileUnit{};
+  reader_.Reset();
+}
+
+}  // namespace tw
