@@ -7,15 +7,9 @@
 #
 #   bash .ci/bench.sh
 set -euo pipefail
-exec </dev/null
-root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-cd "$root"
-export DEBIAN_FRONTEND=noninteractive
-
-source "$root/.ci/timing.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/prologue.sh"
 
 echo "== bench: packages"
-source "$root/.ci/install-missing.sh"
 install_missing cmake make g++ libbenchmark-dev python3 hyperfine
 step_done install
 

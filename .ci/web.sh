@@ -13,15 +13,9 @@
 # printed at the end. Needs root for the installs; nothing here uses the
 # network but the installs.
 set -euo pipefail
-exec </dev/null
-root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-cd "$root"
-export DEBIAN_FRONTEND=noninteractive
-
-source "$root/.ci/timing.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/prologue.sh"
 
 echo "== web: packages"
-source "$root/.ci/install-missing.sh"
 install_missing cmake make g++ emscripten chromium fonts-ipafont-gothic
 command -v npm >/dev/null || install_missing nodejs npm
 (cd tests/web && timeout 300 npm ci --no-audit --no-fund --loglevel=error)

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <ostream>
@@ -48,6 +49,23 @@ struct Outcome {
   int status;
 };
 
+// Runs `stage` on the console and a report "r.csv" of a fresh in-memory
+// platform, as the run does, and closes every unit where the stage ends.
+Outcome OnChannels(const std::function<int(Console&, ReportFile&)>& stage) {
+  testing::FakePlatform fake;
+  Channels io(fake);
+  fake.AddFile("r.csv");
+  ReportFile& report = io.CreateReport("r.csv");
+  int status = kExitNormal;
+  try {
+    status = stage(io.console(), report);
+  } catch (const RunEnd& end) {
+    status = end.status;
+  }
+  io.Finish(status);
+  return {fake.file("r.csv").bytes, fake.console_output(), status};
+}
+
 class MergedRowsTest : public ::testing::Test {
  protected:
   void Add(const Rec& rec) {
@@ -63,19 +81,11 @@ class MergedRowsTest : public ::testing::Test {
   }
 
   Outcome Run() {
-    testing::FakePlatform fake;
-    Channels io(fake);
-    fake.AddFile("r.csv");
-    ReportFile& report = io.CreateReport("r.csv");
-    int status = kExitNormal;
-    try {
+    return OnChannels([&](Console& console, ReportFile& report) {
       index_->Build(*store_, counters_.ntotal);
-      WriteMergedTable(io.console(), report, *store_, *index_);
-    } catch (const RunEnd& end) {
-      status = end.status;
-    }
-    io.Finish(status);
-    return {fake.file("r.csv").bytes, fake.console_output(), status};
+      WriteMergedTable(console, report, *store_, *index_);
+      return kExitNormal;
+    });
   }
 
   std::unique_ptr<RecordStore> store_ = std::make_unique<RecordStore>();
@@ -456,30 +466,18 @@ class StoreGenerator {
 
 // Both stages over one index, as the run calls them.
 Outcome RunIndexed(const RecordStore& store, std::int32_t total, KeyIndex& index) {
-  testing::FakePlatform fake;
-  Channels io(fake);
-  fake.AddFile("r.csv");
-  ReportFile& report = io.CreateReport("r.csv");
-  int status = kExitNormal;
-  try {
+  return OnChannels([&](Console& console, ReportFile& report) {
     index.Build(store, total);
-    WriteDistinctCount(io.console(), report, index);
-    WriteMergedTable(io.console(), report, store, index);
-  } catch (const RunEnd& end) {
-    status = end.status;
-  }
-  io.Finish(status);
-  return {fake.file("r.csv").bytes, fake.console_output(), status};
+    WriteDistinctCount(console, report, index);
+    WriteMergedTable(console, report, store, index);
+    return kExitNormal;
+  });
 }
 
 Outcome RunPlain(const RecordStore& store, std::int32_t total) {
-  testing::FakePlatform fake;
-  Channels io(fake);
-  fake.AddFile("r.csv");
-  ReportFile& report = io.CreateReport("r.csv");
-  const int status = PlainMergeStage(io.console(), report, store, total);
-  io.Finish(status);
-  return {fake.file("r.csv").bytes, fake.console_output(), status};
+  return OnChannels([&](Console& console, ReportFile& report) {
+    return PlainMergeStage(console, report, store, total);
+  });
 }
 
 // Where two outputs part, for a readable failure on outputs of many lines.
