@@ -23,33 +23,6 @@ std::string_view Asterisks(int width, FieldSpace out) {
   return Field(out, width);
 }
 
-// Writes fields from the right end of a blank-filled space; every Put
-// reports whether the byte still fitted into the field's width.
-class RightToLeft {
- public:
-  RightToLeft(FieldSpace out, int width) : first_(out.data()), next_(out.data() + width) {}
-
-  bool Put(char byte) {
-    if (next_ == first_) return false;
-    *--next_ = byte;
-    return true;
-  }
-  // Decimal digits of `value`, least significant first; none for 0 unless
-  // `at_least` asks for some.
-  bool PutDigits(std::uint64_t value, int at_least) {
-    for (int count = 0; value != 0 || count < at_least; ++count) {
-      if (!Put(static_cast<char>('0' + value % 10))) return false;
-      value /= 10;
-    }
-    return true;
-  }
-  int room() const { return static_cast<int>(next_ - first_); }
-
- private:
-  char* const first_;
-  char* next_;
-};
-
 std::string_view RightAligned(std::string_view text, int width, FieldSpace out) {
   if (static_cast<int>(text.size()) > width) return Asterisks(width, out);
   FillWithBlanks(out);
@@ -70,6 +43,45 @@ constexpr std::array<std::uint64_t, 20> kPowersOfTen = [] {
 // Exponents stay far below 20: fields are at most kMaxFieldWidth wide.
 static_assert(layout::kMaxFieldWidth < 20);
 std::uint64_t PowerOfTen(int exponent) { return kPowersOfTen[static_cast<std::size_t>(exponent)]; }
+
+// Decimal digits of `value`, at least one.
+int DigitCount(std::uint64_t value) {
+  int count = 1;
+  while (count < static_cast<int>(kPowersOfTen.size()) &&
+         value >= kPowersOfTen[static_cast<std::size_t>(count)]) {
+    ++count;
+  }
+  return count;
+}
+
+// "00" to "99": fields are written two digits at a step, which halves the
+// divisions of a field.
+constexpr std::array<char, 200> kDigitPairs = [] {
+  std::array<char, 200> pairs{};
+  for (std::size_t i = 0; i < 100; ++i) {
+    pairs[2 * i] = static_cast<char>('0' + i / 10);
+    pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
+  }
+  return pairs;
+}();
+
+// Writes the lowest `count` decimal digits of `value`, with leading zeros,
+// so that the last one ends just before `end`; returns what is left of
+// `value` above them. The caller has checked that they fit.
+std::uint64_t PutDigits(std::uint64_t value, int count, char* end) {
+  for (; count >= 2; count -= 2) {
+    const std::size_t pair = static_cast<std::size_t>(value % 100);
+    value /= 100;
+    end -= 2;
+    end[0] = kDigitPairs[2 * pair];
+    end[1] = kDigitPairs[2 * pair + 1];
+  }
+  if (count == 1) {
+    *--end = static_cast<char>('0' + value % 10);
+    value /= 10;
+  }
+  return value;
+}
 
 // A finite float split into its exact value: significand × 2^exponent.
 struct ExactFloat {
@@ -112,12 +124,15 @@ std::string_view NotFinite(float value, int width, FieldSpace out) {
 }  // namespace
 
 std::string_view RenderInteger(std::int32_t value, int width, FieldSpace out) {
-  FillWithBlanks(out);
-  RightToLeft field(out, width);
+  const bool negative = value < 0;
   const std::int64_t wide = value;
-  const auto magnitude = static_cast<std::uint64_t>(wide < 0 ? -wide : wide);
-  if (!field.PutDigits(magnitude, 1)) return Asterisks(width, out);
-  if (value < 0 && !field.Put('-')) return Asterisks(width, out);
+  const auto magnitude = static_cast<std::uint64_t>(negative ? -wide : wide);
+  const int digits = DigitCount(magnitude);
+  if (digits + (negative ? 1 : 0) > width) return Asterisks(width, out);
+  FillWithBlanks(out);
+  char* const end = out.data() + width;
+  PutDigits(magnitude, digits, end);
+  if (negative) end[-digits - 1] = '-';
   return Field(out, width);
 }
 
@@ -132,19 +147,22 @@ std::string_view RenderReal(float value, int width, int decimals, FieldSpace out
   if (magnitude >= static_cast<double>(PowerOfTen(integer_room))) return Asterisks(width, out);
 
   const std::uint64_t rounded = ScaledAndRounded(exact, decimals);
-  const std::uint64_t unit = PowerOfTen(decimals);
-  FillWithBlanks(out);
-  RightToLeft field(out, width);
-  // The decimals and the full stop always fit: decimals < width.
-  field.PutDigits(rounded % unit, decimals);
-  field.Put('.');
-  const std::uint64_t integer_part = rounded / unit;
-  if (!field.PutDigits(integer_part, 0)) return Asterisks(width, out);
+  // The digits above the decimals, found without dividing: none when the
+  // rounded value is below one.
+  const int integer_digits = rounded < PowerOfTen(decimals) ? 0 : DigitCount(rounded) - decimals;
   const int sign = exact.negative ? 1 : 0;
-  if (field.room() < sign) return Asterisks(width, out);
+  if (integer_digits + sign > integer_room) return Asterisks(width, out);
+  FillWithBlanks(out);
+  char* const end = out.data() + width;
+  // The decimals and the full stop always fit: decimals < width.
+  const std::uint64_t integer_part = PutDigits(rounded, decimals, end);
+  char* const stop = end - decimals - 1;
+  *stop = '.';
+  PutDigits(integer_part, integer_digits, stop);
+  char* first = stop - integer_digits;
   // "0.50" when there is a column to spare beside the sign, else ".50".
-  if (integer_part == 0 && field.room() > sign) field.Put('0');
-  if (exact.negative) field.Put('-');
+  if (integer_digits == 0 && integer_room > sign) *--first = '0';
+  if (exact.negative) *--first = '-';
   return Field(out, width);
 }
 
