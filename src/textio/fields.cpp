@@ -44,16 +44,6 @@ constexpr std::array<std::uint64_t, 20> kPowersOfTen = [] {
 static_assert(layout::kMaxFieldWidth < 20);
 std::uint64_t PowerOfTen(int exponent) { return kPowersOfTen[static_cast<std::size_t>(exponent)]; }
 
-// Decimal digits of `value`, at least one.
-int DigitCount(std::uint64_t value) {
-  int count = 1;
-  while (count < static_cast<int>(kPowersOfTen.size()) &&
-         value >= kPowersOfTen[static_cast<std::size_t>(count)]) {
-    ++count;
-  }
-  return count;
-}
-
 // "00" to "99": fields are written two digits at a step, which halves the
 // divisions of a field.
 constexpr std::array<char, 200> kDigitPairs = [] {
@@ -65,22 +55,47 @@ constexpr std::array<char, 200> kDigitPairs = [] {
   return pairs;
 }();
 
+// Puts the two digits of `pair` (below 100) just before `end`.
+char* PutPair(std::uint32_t pair, char* end) {
+  end -= 2;
+  end[0] = kDigitPairs[2 * pair];
+  end[1] = kDigitPairs[2 * pair + 1];
+  return end;
+}
+
 // Writes the lowest `count` decimal digits of `value`, with leading zeros,
 // so that the last one ends just before `end`; returns what is left of
-// `value` above them. The caller has checked that they fit.
-std::uint64_t PutDigits(std::uint64_t value, int count, char* end) {
+// `value` above them.
+std::uint64_t PutFixedDigits(std::uint64_t value, int count, char* end) {
   for (; count >= 2; count -= 2) {
-    const std::size_t pair = static_cast<std::size_t>(value % 100);
+    end = PutPair(static_cast<std::uint32_t>(value % 100), end);
     value /= 100;
-    end -= 2;
-    end[0] = kDigitPairs[2 * pair];
-    end[1] = kDigitPairs[2 * pair + 1];
   }
   if (count == 1) {
     *--end = static_cast<char>('0' + value % 10);
     value /= 10;
   }
   return value;
+}
+
+// Writes the decimal digits of `value`, at least one, so that the last one
+// ends just before `end`; returns where the first one is. The caller has
+// made sure that they fit. Most fields hold values below 2^32, whose
+// digits take cheaper divisions.
+template <class Unsigned>
+char* PutDigits(Unsigned value, char* end) {
+  while (value >= 100) {
+    end = PutPair(static_cast<std::uint32_t>(value % 100), end);
+    value /= 100;
+  }
+  if (value >= 10) return PutPair(static_cast<std::uint32_t>(value), end);
+  *--end = static_cast<char>('0' + value);
+  return end;
+}
+
+char* PutDigits(std::uint64_t value, char* end) {
+  if (value <= UINT32_MAX) return PutDigits<std::uint32_t>(static_cast<std::uint32_t>(value), end);
+  return PutDigits<std::uint64_t>(value, end);
 }
 
 // A finite float split into its exact value: significand × 2^exponent.
@@ -127,12 +142,12 @@ std::string_view RenderInteger(std::int32_t value, int width, FieldSpace out) {
   const bool negative = value < 0;
   const std::int64_t wide = value;
   const auto magnitude = static_cast<std::uint64_t>(negative ? -wide : wide);
-  const int digits = DigitCount(magnitude);
-  if (digits + (negative ? 1 : 0) > width) return Asterisks(width, out);
+  // The digits fit when the magnitude is below 10^(columns left beside the
+  // sign); 10^0 = 1 leaves no room even for a 0.
+  if (magnitude >= PowerOfTen(width - (negative ? 1 : 0))) return Asterisks(width, out);
   FillWithBlanks(out);
-  char* const end = out.data() + width;
-  PutDigits(magnitude, digits, end);
-  if (negative) end[-digits - 1] = '-';
+  char* const first = PutDigits(magnitude, out.data() + width);
+  if (negative) first[-1] = '-';
   return Field(out, width);
 }
 
@@ -146,22 +161,26 @@ std::string_view RenderReal(float value, int width, int decimals, FieldSpace out
   const double magnitude = value < 0 ? -static_cast<double>(value) : static_cast<double>(value);
   if (magnitude >= static_cast<double>(PowerOfTen(integer_room))) return Asterisks(width, out);
 
+  // The rounded value's digits are its integer digits and its decimals, so
+  // comparing it with powers of ten tells whether they fit without
+  // counting them: all of them must fit the width less the full stop, and
+  // with a sign, one column less.
   const std::uint64_t rounded = ScaledAndRounded(exact, decimals);
-  // The digits above the decimals, found without dividing: none when the
-  // rounded value is below one.
-  const int integer_digits = rounded < PowerOfTen(decimals) ? 0 : DigitCount(rounded) - decimals;
-  const int sign = exact.negative ? 1 : 0;
-  if (integer_digits + sign > integer_room) return Asterisks(width, out);
+  if (rounded >= PowerOfTen(width - 1)) return Asterisks(width, out);
+  if (exact.negative && (integer_room == 0 || rounded >= PowerOfTen(width - 2))) {
+    return Asterisks(width, out);
+  }
   FillWithBlanks(out);
   char* const end = out.data() + width;
   // The decimals and the full stop always fit: decimals < width.
-  const std::uint64_t integer_part = PutDigits(rounded, decimals, end);
-  char* const stop = end - decimals - 1;
-  *stop = '.';
-  PutDigits(integer_part, integer_digits, stop);
-  char* first = stop - integer_digits;
-  // "0.50" when there is a column to spare beside the sign, else ".50".
-  if (integer_digits == 0 && integer_room > sign) *--first = '0';
+  const std::uint64_t integer_part = PutFixedDigits(rounded, decimals, end);
+  char* first = end - decimals - 1;
+  *first = '.';
+  if (integer_part != 0) {
+    first = PutDigits(integer_part, first);
+  } else if (integer_room > (exact.negative ? 1 : 0)) {
+    *--first = '0';  // "0.50" when there is a column to spare beside the sign, else ".50"
+  }
   if (exact.negative) *--first = '-';
   return Field(out, width);
 }
