@@ -44,30 +44,33 @@ void KeyIndex::Build(const RecordStore& store, std::int32_t record_count) {
 
 std::int32_t KeyIndex::FindOrAddKey(const RecordStore& store, std::int32_t record) {
   const std::uint32_t hash = HashKey(store.name[record], store.birth[record]);
+  const auto check = static_cast<std::uint16_t>(hash >> 16);
   // Linear probing; the table never fills, since it has more slots than the
   // store has records, so an empty slot always ends the search.
   for (std::size_t at = hash & (kSlotCount - 1);; at = (at + 1) & (kSlotCount - 1)) {
     Slot& slot = slots_[at];
     if (slot.key == kNoKey) {
-      slot = {hash, key_count_};
-      keys_[key_count_] = Key{};
+      slot = {check, static_cast<Compact>(key_count_)};
+      keys_[static_cast<std::size_t>(key_count_)] = Key{};
       return key_count_++;
     }
-    if (slot.hash == hash && SameKey(store, keys_[slot.key].first_record, record)) {
+    if (slot.check == check &&
+        SameKey(store, keys_[static_cast<std::size_t>(slot.key)].first_record, record)) {
       return slot.key;
     }
   }
 }
 
 void KeyIndex::Append(std::int32_t key, std::int32_t record) {
-  Key& entry = keys_[key];
+  Key& entry = keys_[static_cast<std::size_t>(key)];
+  const auto compact = static_cast<Compact>(record);
   if (entry.record_count == 0) {
-    entry.first_record = record;
+    entry.first_record = compact;
   } else {
-    next_record_[entry.last_record] = record;
+    next_record_[static_cast<std::size_t>(entry.last_record)] = compact;
   }
-  entry.last_record = record;
-  next_record_[record] = kNoRecord;
+  entry.last_record = compact;
+  next_record_[static_cast<std::size_t>(record)] = kNoRecord;
   ++entry.record_count;
 }
 

@@ -42,21 +42,28 @@ class KeyIndex {
   std::int32_t next_record(std::int32_t record) const { return next_record_[record]; }
 
  private:
+  // Indexes are kept in 16 bits, which the store's capacity allows: the
+  // index is built afresh for every run, and at half the size it costs half
+  // the memory pages to fill.
+  using Compact = std::int16_t;
+  static_assert(kStoreCapacity <= INT16_MAX);
+
   struct Slot {
-    std::uint32_t hash = 0;
-    std::int32_t key = kNoKey;
+    std::uint16_t check = 0;  // the hash bits above those that chose the slot
+    Compact key = kNoKey;
   };
   struct Key {
-    std::int32_t first_record = kNoRecord;
-    std::int32_t last_record = kNoRecord;
-    std::int32_t record_count = 0;
+    Compact first_record = kNoRecord;
+    Compact last_record = kNoRecord;
+    Compact record_count = 0;
   };
 
-  static constexpr std::int32_t kNoKey = -1;
+  static constexpr Compact kNoKey = -1;
   // A power of two, more than three times the capacity, so that probe
   // sequences stay short even when every record has a key of its own.
   static constexpr std::size_t kSlotCount = 16384;
   static_assert(kSlotCount >= 3 * static_cast<std::size_t>(kStoreCapacity));
+  static_assert(kSlotCount <= 65536, "the check holds the upper 16 of 32 hash bits");
 
   // The key of `record`, added as a new key when no earlier record has it.
   std::int32_t FindOrAddKey(const RecordStore& store, std::int32_t record);
@@ -64,7 +71,7 @@ class KeyIndex {
 
   std::array<Slot, kSlotCount> slots_;
   std::array<Key, kStoreCapacity> keys_;
-  std::array<std::int32_t, kStoreCapacity> next_record_;
+  std::array<Compact, kStoreCapacity> next_record_;
   std::int32_t key_count_ = 0;
 };
 

@@ -56,11 +56,18 @@ MergedRow BuildRow(Console& console, const RecordStore& store, const KeyIndex& i
 
 void WriteRow(ReportFile& report, std::int32_t row_number, const NameField& name,
               const CodeField& code, const MergedRow& row) {
+  // Every row would otherwise build its layout afresh on the stack, a
+  // kilobyte or so, before it writes some eighty bytes; a constant is built
+  // once, when the program is.
+  static constexpr Layout<std::int32_t, std::string_view, std::string_view, std::int32_t, float,
+                          std::int32_t, float, std::int32_t, float, std::int32_t, float,
+                          std::int32_t>
+      kRow(u8"(i4,1h,,a,1h,,a,4(1h,,i7,1h,f6.2),1h,,i1)");
   const TrimmedLengths lengths = cleng(name, code);
-  report.Write(u8"(i4,1h,,a,1h,,a,4(1h,,i7,1h,f6.2),1h,,i1)", row_number,
-               View(name).substr(0, lengths.name), View(code).substr(0, lengths.code),
-               row.examno[0], row.score[0], row.examno[1], row.score[1], row.examno[2],
-               row.score[2], row.examno[3], row.score[3], row.exam_count);
+  report.Write(kRow, row_number, View(name).substr(0, lengths.name),
+               View(code).substr(0, lengths.code), row.examno[0], row.score[0], row.examno[1],
+               row.score[1], row.examno[2], row.score[2], row.examno[3], row.score[3],
+               row.exam_count);
 }
 
 }  // namespace

@@ -96,6 +96,29 @@ const char* NextComma(const char* from, const char* end) {
   return static_cast<const char*>(std::memchr(from, kComma, static_cast<std::size_t>(end - from)));
 }
 
+// Below this accumulator every digit step of NextAccumulator is the plain
+// one, exact in single precision, and so just as exact in whole numbers.
+constexpr std::uint32_t kWholeStepLimit = 1677721;
+
+// Takes the run of digits that starts at `position` while the accumulator
+// stays below kWholeStepLimit, in whole-number arithmetic: the same
+// accumulator, digit by digit, as TakeByte gives, without its float steps
+// and its tests for the other bytes. Returns the position of the last digit
+// taken. The accumulator must be a whole number below kWholeStepLimit.
+std::int32_t TakeDigitRun(const LineBuffer& line, std::int32_t position, NumberInProgress& number) {
+  auto whole = static_cast<std::uint32_t>(number.accumulator);
+  std::int32_t taken = 0;
+  for (; position <= kLastPosition && whole < kWholeStepLimit; ++position, ++taken) {
+    const std::int32_t digit = DigitValue(ByteAt(line, position));
+    if (digit == kNotADigit) break;
+    whole = whole * 10 + static_cast<std::uint32_t>(digit);
+  }
+  number.accumulator = static_cast<float>(whole);  // below 2^24: exact
+  number.characters += taken;
+  if (number.dots == 1) number.decimals += taken;
+  return position - 1;
+}
+
 // The value of a finished number.
 float ValueOf(const NumberInProgress& number) {
   return FinishedValue(number.accumulator, number.negative, number.decimals);
@@ -129,6 +152,12 @@ float FirstScannedValue(std::int32_t position, const LineBuffer& line) {
       position = NextMeaningfulPosition(line, position);
       if (position == kPastEnd) return kNoValue;
     }
+    // Runs of digits, most of a number, are taken in one go.
+    if (DigitValue(ByteAt(line, position)) != kNotADigit &&
+        number.accumulator < static_cast<float>(kWholeStepLimit)) {
+      position = TakeDigitRun(line, position, number);
+      continue;
+    }
     switch (TakeByte(ByteAt(line, position), number)) {
       case ByteEffect::kContinues:
         break;
@@ -142,7 +171,7 @@ float FirstScannedValue(std::int32_t position, const LineBuffer& line) {
 }
 
 // 1677721 x 10 + 9 = 16777219 would need 25 bits; below this every step fits 24.
-constexpr float kExactInSingleStep = 1677721.0f;
+constexpr float kExactInSingleStep = static_cast<float>(kWholeStepLimit);
 
 float NextAccumulator(float accumulator, std::int32_t digit) {
   if (accumulator == kInfinity) return kInfinity;

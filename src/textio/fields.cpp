@@ -23,33 +23,6 @@ std::string_view Asterisks(int width, FieldSpace out) {
   return Field(out, width);
 }
 
-// Writes fields from the right end of a blank-filled space; every Put
-// reports whether the byte still fitted into the field's width.
-class RightToLeft {
- public:
-  RightToLeft(FieldSpace out, int width) : first_(out.data()), next_(out.data() + width) {}
-
-  bool Put(char byte) {
-    if (next_ == first_) return false;
-    *--next_ = byte;
-    return true;
-  }
-  // Decimal digits of `value`, least significant first; none for 0 unless
-  // `at_least` asks for some.
-  bool PutDigits(std::uint64_t value, int at_least) {
-    for (int count = 0; value != 0 || count < at_least; ++count) {
-      if (!Put(static_cast<char>('0' + value % 10))) return false;
-      value /= 10;
-    }
-    return true;
-  }
-  int room() const { return static_cast<int>(next_ - first_); }
-
- private:
-  char* const first_;
-  char* next_;
-};
-
 std::string_view RightAligned(std::string_view text, int width, FieldSpace out) {
   if (static_cast<int>(text.size()) > width) return Asterisks(width, out);
   FillWithBlanks(out);
@@ -70,6 +43,60 @@ constexpr std::array<std::uint64_t, 20> kPowersOfTen = [] {
 // Exponents stay far below 20: fields are at most kMaxFieldWidth wide.
 static_assert(layout::kMaxFieldWidth < 20);
 std::uint64_t PowerOfTen(int exponent) { return kPowersOfTen[static_cast<std::size_t>(exponent)]; }
+
+// "00" to "99": fields are written two digits at a step, which halves the
+// divisions of a field.
+constexpr std::array<char, 200> kDigitPairs = [] {
+  std::array<char, 200> pairs{};
+  for (std::size_t i = 0; i < 100; ++i) {
+    pairs[2 * i] = static_cast<char>('0' + i / 10);
+    pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
+  }
+  return pairs;
+}();
+
+// Puts the two digits of `pair` (below 100) just before `end`.
+char* PutPair(std::uint32_t pair, char* end) {
+  end -= 2;
+  end[0] = kDigitPairs[2 * pair];
+  end[1] = kDigitPairs[2 * pair + 1];
+  return end;
+}
+
+// Writes the lowest `count` decimal digits of `value`, with leading zeros,
+// so that the last one ends just before `end`; returns what is left of
+// `value` above them.
+std::uint64_t PutFixedDigits(std::uint64_t value, int count, char* end) {
+  for (; count >= 2; count -= 2) {
+    end = PutPair(static_cast<std::uint32_t>(value % 100), end);
+    value /= 100;
+  }
+  if (count == 1) {
+    *--end = static_cast<char>('0' + value % 10);
+    value /= 10;
+  }
+  return value;
+}
+
+// Writes the decimal digits of `value`, at least one, so that the last one
+// ends just before `end`; returns where the first one is. The caller has
+// made sure that they fit. Most fields hold values below 2^32, whose
+// digits take cheaper divisions.
+template <class Unsigned>
+char* PutDigits(Unsigned value, char* end) {
+  while (value >= 100) {
+    end = PutPair(static_cast<std::uint32_t>(value % 100), end);
+    value /= 100;
+  }
+  if (value >= 10) return PutPair(static_cast<std::uint32_t>(value), end);
+  *--end = static_cast<char>('0' + value);
+  return end;
+}
+
+char* PutDigits(std::uint64_t value, char* end) {
+  if (value <= UINT32_MAX) return PutDigits<std::uint32_t>(static_cast<std::uint32_t>(value), end);
+  return PutDigits<std::uint64_t>(value, end);
+}
 
 // A finite float split into its exact value: significand × 2^exponent.
 struct ExactFloat {
@@ -112,12 +139,15 @@ std::string_view NotFinite(float value, int width, FieldSpace out) {
 }  // namespace
 
 std::string_view RenderInteger(std::int32_t value, int width, FieldSpace out) {
-  FillWithBlanks(out);
-  RightToLeft field(out, width);
+  const bool negative = value < 0;
   const std::int64_t wide = value;
-  const auto magnitude = static_cast<std::uint64_t>(wide < 0 ? -wide : wide);
-  if (!field.PutDigits(magnitude, 1)) return Asterisks(width, out);
-  if (value < 0 && !field.Put('-')) return Asterisks(width, out);
+  const auto magnitude = static_cast<std::uint64_t>(negative ? -wide : wide);
+  // The digits fit when the magnitude is below 10^(columns left beside the
+  // sign); 10^0 = 1 leaves no room even for a 0.
+  if (magnitude >= PowerOfTen(width - (negative ? 1 : 0))) return Asterisks(width, out);
+  FillWithBlanks(out);
+  char* const first = PutDigits(magnitude, out.data() + width);
+  if (negative) first[-1] = '-';
   return Field(out, width);
 }
 
@@ -131,20 +161,27 @@ std::string_view RenderReal(float value, int width, int decimals, FieldSpace out
   const double magnitude = value < 0 ? -static_cast<double>(value) : static_cast<double>(value);
   if (magnitude >= static_cast<double>(PowerOfTen(integer_room))) return Asterisks(width, out);
 
+  // The rounded value's digits are its integer digits and its decimals, so
+  // comparing it with powers of ten tells whether they fit without
+  // counting them: all of them must fit the width less the full stop, and
+  // with a sign, one column less.
   const std::uint64_t rounded = ScaledAndRounded(exact, decimals);
-  const std::uint64_t unit = PowerOfTen(decimals);
+  if (rounded >= PowerOfTen(width - 1)) return Asterisks(width, out);
+  if (exact.negative && (integer_room == 0 || rounded >= PowerOfTen(width - 2))) {
+    return Asterisks(width, out);
+  }
   FillWithBlanks(out);
-  RightToLeft field(out, width);
+  char* const end = out.data() + width;
   // The decimals and the full stop always fit: decimals < width.
-  field.PutDigits(rounded % unit, decimals);
-  field.Put('.');
-  const std::uint64_t integer_part = rounded / unit;
-  if (!field.PutDigits(integer_part, 0)) return Asterisks(width, out);
-  const int sign = exact.negative ? 1 : 0;
-  if (field.room() < sign) return Asterisks(width, out);
-  // "0.50" when there is a column to spare beside the sign, else ".50".
-  if (integer_part == 0 && field.room() > sign) field.Put('0');
-  if (exact.negative) field.Put('-');
+  const std::uint64_t integer_part = PutFixedDigits(rounded, decimals, end);
+  char* first = end - decimals - 1;
+  *first = '.';
+  if (integer_part != 0) {
+    first = PutDigits(integer_part, first);
+  } else if (integer_room > (exact.negative ? 1 : 0)) {
+    *--first = '0';  // "0.50" when there is a column to spare beside the sign, else ".50"
+  }
+  if (exact.negative) *--first = '-';
   return Field(out, width);
 }
 

@@ -312,27 +312,41 @@ class ValueChecker {
 // The longest layout, in code page 932 bytes, that a statement may have.
 inline constexpr std::size_t kMaxLayoutBytes = 320;
 
-// One step of a compiled layout.
-enum class OpKind : std::uint8_t { kText, kSkip, kEndLine, kInteger, kReal, kBytes };
+// The field an operation of a compiled layout ends with, if any.
+enum class FieldKind : std::uint8_t { kNone, kInteger, kReal, kBytes };
 
+// One operation of a compiled layout: a run of fixed bytes, then at most one
+// field. The fixed bytes are everything the statement writes between two
+// fields: texts, the blanks of moves that a later text or field puts on the
+// line, and line ends.
 struct Op {
-  OpKind kind = OpKind::kText;
-  std::uint8_t decimals = 0;     // kReal
-  std::int32_t width = 0;        // columns of a field or a move; -1 for a plain A
-  std::uint16_t text_start = 0;  // kText: its bytes in the program's text
+  std::uint16_t text_start = 0;  // the fixed bytes in the program's text
   std::uint16_t text_size = 0;
+  FieldKind field = FieldKind::kNone;
+  std::uint8_t decimals = 0;  // kReal
+  std::int32_t width = 0;     // columns of the field; -1 for a plain A
 };
 
-// A layout walked once, when the program is built: the items in the order a
-// statement meets them, repeats unrolled, neighbouring texts joined and
-// neighbouring moves added up, so that a statement at run time only runs
-// down a list instead of reading the layout again. A layout that does not
-// fit the fixed lists is marked uncompiled, and a Layout of it does not
-// build: no statement of the program ever reads its layout at run time.
+// A layout walked once, when the program is built, into the bytes a
+// statement writes: repeats unrolled, moves turned into the blanks they end
+// up as (none at the end of a line or of the statement), line ends and the
+// statement's last line end written out, and everything between two fields
+// joined into one run of text. A statement at run time only copies those
+// runs and renders its fields, without reading the layout again.
+//
+// A layout counts as too large when its items, taken as steps the way the
+// layout reads (a run of neighbouring texts, of neighbouring moves, a line
+// end, a field), number more than kMaxSteps, or when its fixed bytes do not
+// fit kMaxTextBytes. Such a layout is marked uncompiled, and a Layout of it
+// does not build: no statement of the program ever reads its layout at run
+// time.
 class Program {
  public:
-  static constexpr std::size_t kMaxOps = 40;
+  static constexpr std::size_t kMaxSteps = 40;
   static constexpr std::size_t kMaxTextBytes = 400;
+  // Texts may be read this many bytes at a time, past their ends: short
+  // runs are copied in one fixed-size move.
+  static constexpr std::size_t kTextSlack = 16;
 
   constexpr bool compiled() const { return compiled_; }
   constexpr bool keeps_line_open() const { return keep_open_; }
@@ -341,62 +355,91 @@ class Program {
   constexpr std::string_view text(const Op& op) const {
     return std::string_view(text_ + op.text_start, op.text_size);
   }
+  // The first byte of an operation's text, with kTextSlack readable bytes
+  // after it even where the text is shorter.
+  constexpr const char* text_data(const Op& op) const { return text_ + op.text_start; }
 
   // The visitor of Walker.
   constexpr void Literal(std::string_view bytes) {
+    CountStep(StepKind::kText);
+    PutPendingBlanks();
+    Append(bytes);
+  }
+  constexpr void Skip(int columns) {
+    if (last_step_ != StepKind::kSkip || skip_columns_ > 1000000) {
+      CountStep(StepKind::kSkip);
+      skip_columns_ = 0;
+    }
+    skip_columns_ += columns;
+    // Blanks beyond the text's room can only make the layout too large; the
+    // cap keeps the count itself from overflowing.
+    pending_blanks_ += columns;
+    if (pending_blanks_ > kMaxTextBytes) pending_blanks_ = kMaxTextBytes + 1;
+  }
+  constexpr void EndLine() {
+    CountStep(StepKind::kOther);
+    pending_blanks_ = 0;  // blanks from moves never end a line
+    Append("\r\n");
+  }
+  constexpr void KeepOpen() { keep_open_ = true; }
+  constexpr void Integer(int width) { AddField(FieldKind::kInteger, width, 0); }
+  constexpr void Real(int width, int decimals) { AddField(FieldKind::kReal, width, decimals); }
+  constexpr void Bytes(int width) { AddField(FieldKind::kBytes, width, 0); }
+
+  // After the walk: the statement's last line end, unless the layout keeps
+  // the line open, and the text after the last field.
+  constexpr void Finish() {
+    pending_blanks_ = 0;
+    if (!keep_open_) Append("\r\n");
+    if (compiled_ && ops_[op_count_].text_size > 0) ++op_count_;
+  }
+
+ private:
+  enum class StepKind : std::uint8_t { kNone, kText, kSkip, kOther };
+
+  constexpr void CountStep(StepKind kind) {
+    if (kind == StepKind::kText && last_step_ == StepKind::kText) return;
+    last_step_ = kind;
+    if (++step_count_ > kMaxSteps) compiled_ = false;
+  }
+
+  constexpr void PutPendingBlanks() {
+    for (; pending_blanks_ > 0; --pending_blanks_) Append(" ");
+  }
+
+  // Adds to the text of the operation being built, the one after the last.
+  constexpr void Append(std::string_view bytes) {
     if (!compiled_) return;
     if (bytes.size() > kMaxTextBytes - text_size_) {
       compiled_ = false;
       return;
     }
-    Op* last = op_count_ > 0 ? &ops_[op_count_ - 1] : nullptr;
-    if (last == nullptr || last->kind != OpKind::kText) {
-      last = Add(OpKind::kText);
-      if (last == nullptr) return;
-      last->text_start = static_cast<std::uint16_t>(text_size_);
-    }
     for (char byte : bytes) text_[text_size_++] = byte;
-    last->text_size = static_cast<std::uint16_t>(last->text_size + bytes.size());
+    ops_[op_count_].text_size =
+        static_cast<std::uint16_t>(ops_[op_count_].text_size + bytes.size());
   }
-  constexpr void Skip(int columns) {
+
+  // Ends the operation being built with a field and starts the next one.
+  constexpr void AddField(FieldKind field, int width, int decimals) {
+    CountStep(StepKind::kOther);
+    PutPendingBlanks();
     if (!compiled_) return;
-    if (op_count_ > 0 && ops_[op_count_ - 1].kind == OpKind::kSkip &&
-        ops_[op_count_ - 1].width <= 1000000) {
-      ops_[op_count_ - 1].width += columns;
-      return;
-    }
-    if (Op* op = Add(OpKind::kSkip)) op->width = columns;
-  }
-  constexpr void EndLine() { Add(OpKind::kEndLine); }
-  constexpr void KeepOpen() { keep_open_ = true; }
-  constexpr void Integer(int width) {
-    if (Op* op = Add(OpKind::kInteger)) op->width = width;
-  }
-  constexpr void Real(int width, int decimals) {
-    if (Op* op = Add(OpKind::kReal)) {
-      op->width = width;
-      op->decimals = static_cast<std::uint8_t>(decimals);
-    }
-  }
-  constexpr void Bytes(int width) {
-    if (Op* op = Add(OpKind::kBytes)) op->width = width;
+    Op& op = ops_[op_count_++];
+    op.field = field;
+    op.width = width;
+    op.decimals = static_cast<std::uint8_t>(decimals);
+    ops_[op_count_].text_start = static_cast<std::uint16_t>(text_size_);
   }
 
- private:
-  constexpr Op* Add(OpKind kind) {
-    if (!compiled_ || op_count_ == kMaxOps) {
-      compiled_ = false;
-      return nullptr;
-    }
-    ops_[op_count_] = Op{};
-    ops_[op_count_].kind = kind;
-    return &ops_[op_count_++];
-  }
-
-  Op ops_[kMaxOps] = {};
-  char text_[kMaxTextBytes] = {};
+  // One more than the steps allow fields, for the text after the last one.
+  Op ops_[kMaxSteps + 1] = {};
+  char text_[kMaxTextBytes + kTextSlack] = {};
   std::size_t op_count_ = 0;
   std::size_t text_size_ = 0;
+  std::size_t step_count_ = 0;
+  std::size_t pending_blanks_ = 0;
+  std::int32_t skip_columns_ = 0;
+  StepKind last_step_ = StepKind::kNone;
   bool compiled_ = true;
   bool keep_open_ = false;
 };
@@ -418,6 +461,7 @@ class Layout {
     layout::Walk(text(), checker);
     checker.Finish();
     layout::Walk(text(), program_);
+    program_.Finish();
     if (!program_.compiled()) layout::LayoutTooLargeToCompile();
   }
 

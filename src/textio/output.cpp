@@ -10,95 +10,133 @@ namespace tw {
 namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
-constexpr std::string_view kBlanks = "                                ";
 
-class StatementRunner {
+// A statement's bytes are gathered here and handed on in few pieces: a row
+// of the report is some twenty texts and fields, and reaches its sink in one
+// piece.
+class Staging {
  public:
-  StatementRunner(std::span<const Value> values, ByteSink& sink) : values_(values), sink_(sink) {}
+  explicit Staging(ByteSink& sink) : sink_(sink) {}
 
-  void Literal(std::string_view bytes) {
-    PutPendingBlanks();
-    Put(bytes);
+  void Put(std::string_view bytes) {
+    if (bytes.size() > kCapacity) {
+      Flush();
+      sink_.Put(bytes);
+      return;
+    }
+    std::memcpy(Room(bytes.size()), bytes.data(), bytes.size());
+    size_ += bytes.size();
   }
-  void Skip(int columns) { pending_blanks_ += columns; }
-  void EndLine() {
-    pending_blanks_ = 0;
-    Put(kLineEnd);
-  }
-  void KeepOpen() { keep_open_ = true; }
 
-  // Numeric fields are rendered straight into the staging buffer.
-  void Integer(int width) {
-    PutPendingBlanks();
-    Keep(RenderInteger(NextValue().integer, width, FieldRoom()));
+  // The fixed bytes of a compiled operation. A short run is copied in one
+  // fixed-size move, which the compiler turns into a couple of loads and
+  // stores, instead of a call that has to look at the size first.
+  void PutText(const layout::Program& program, const layout::Op& op) {
+    if (op.text_size > kShortText) {
+      Put(program.text(op));
+      return;
+    }
+    std::memcpy(Room(kShortText), program.text_data(op), kShortText);
+    size_ += op.text_size;
   }
-  void Real(int width, int decimals) {
-    PutPendingBlanks();
-    Keep(RenderReal(NextValue().real, width, decimals, FieldRoom()));
+
+  void PutBlanks(std::size_t count) {
+    while (count > 0) {
+      const std::size_t chunk = count < kCapacity ? count : kCapacity;
+      std::memset(Room(chunk), ' ', chunk);
+      size_ += chunk;
+      count -= chunk;
+    }
   }
-  void Bytes(int width) {
-    PutPendingBlanks();
-    std::string_view bytes = NextValue().bytes;
+
+  // Numeric fields are rendered straight into the staged bytes.
+  void PutInteger(std::int32_t value, int width) {
+    size_ += RenderInteger(value, width, FieldRoom()).size();
+  }
+  void PutReal(float value, int width, int decimals) {
+    size_ += RenderReal(value, width, decimals, FieldRoom()).size();
+  }
+
+  // A: the value as long as it is; Aw: cut to w bytes, or right-aligned in
+  // them when shorter.
+  void PutBytes(std::string_view bytes, int width) {
     if (width >= 0) {
       const std::size_t columns = static_cast<std::size_t>(width);
       if (bytes.size() > columns) bytes = bytes.substr(0, columns);
-      PutBlanks(columns - bytes.size());  // shorter values are right-aligned
+      PutBlanks(columns - bytes.size());
     }
     Put(bytes);
   }
 
+  void Flush() {
+    if (size_ > 0) sink_.Put(std::string_view(bytes_.data(), size_));
+    size_ = 0;
+  }
+
+ private:
+  static constexpr std::size_t kCapacity = 512;
+  static constexpr std::size_t kShortText = layout::Program::kTextSlack;
+  static_assert(kShortText <= kCapacity && layout::kMaxFieldWidth <= kCapacity);
+
+  // Room for `size` more bytes (at most kCapacity) after the staged ones.
+  char* Room(std::size_t size) {
+    if (size > kCapacity - size_) Flush();
+    return bytes_.data() + size_;
+  }
+  FieldSpace FieldRoom() {
+    return FieldSpace(Room(layout::kMaxFieldWidth), layout::kMaxFieldWidth);
+  }
+
+  std::array<char, kCapacity> bytes_;
+  std::size_t size_ = 0;
+  ByteSink& sink_;
+};
+
+// Carries out a statement item by item as the layout's text lists them.
+class StatementRunner {
+ public:
+  StatementRunner(std::span<const Value> values, ByteSink& sink)
+      : values_(values), staging_(sink) {}
+
+  void Literal(std::string_view bytes) {
+    PutPendingBlanks();
+    staging_.Put(bytes);
+  }
+  // nX: blanks that only a later text or field on the line writes.
+  void Skip(int columns) { pending_blanks_ += columns; }
+  void EndLine() {
+    pending_blanks_ = 0;
+    staging_.Put(kLineEnd);
+  }
+  void KeepOpen() { keep_open_ = true; }
+  void Integer(int width) {
+    PutPendingBlanks();
+    staging_.PutInteger(NextValue().integer, width);
+  }
+  void Real(int width, int decimals) {
+    PutPendingBlanks();
+    staging_.PutReal(NextValue().real, width, decimals);
+  }
+  void Bytes(int width) {
+    PutPendingBlanks();
+    staging_.PutBytes(NextValue().bytes, width);
+  }
+
   void Finish() {
-    if (!keep_open_) Put(kLineEnd);
-    Flush();
+    if (!keep_open_) staging_.Put(kLineEnd);
+    staging_.Flush();
   }
 
  private:
   const Value& NextValue() { return values_[next_value_++]; }
 
   void PutPendingBlanks() {
-    PutBlanks(static_cast<std::size_t>(pending_blanks_));
+    staging_.PutBlanks(static_cast<std::size_t>(pending_blanks_));
     pending_blanks_ = 0;
   }
 
-  void PutBlanks(std::size_t count) {
-    while (count > 0) {
-      const std::size_t chunk = count < kBlanks.size() ? count : kBlanks.size();
-      Put(kBlanks.substr(0, chunk));
-      count -= chunk;
-    }
-  }
-
-  // The statement's bytes are gathered here and handed on in few pieces:
-  // a row of the report is some twenty texts and fields.
-  void Put(std::string_view bytes) {
-    if (bytes.size() > staged_.size() - staged_size_) {
-      Flush();
-      if (bytes.size() > staged_.size()) {
-        sink_.Put(bytes);
-        return;
-      }
-    }
-    std::memcpy(staged_.data() + staged_size_, bytes.data(), bytes.size());
-    staged_size_ += bytes.size();
-  }
-
-  // Room for one numeric field at the end of the staged bytes.
-  FieldSpace FieldRoom() {
-    if (staged_.size() - staged_size_ < layout::kMaxFieldWidth) Flush();
-    return FieldSpace(staged_.data() + staged_size_, layout::kMaxFieldWidth);
-  }
-  // Takes a field rendered into FieldRoom() into the staged bytes.
-  void Keep(std::string_view field) { staged_size_ += field.size(); }
-
-  void Flush() {
-    if (staged_size_ > 0) sink_.Put(std::string_view(staged_.data(), staged_size_));
-    staged_size_ = 0;
-  }
-
-  std::array<char, 512> staged_;
-  std::size_t staged_size_ = 0;
   std::span<const Value> values_;
-  ByteSink& sink_;
+  Staging staging_;
   std::size_t next_value_ = 0;
   int pending_blanks_ = 0;
   bool keep_open_ = false;
@@ -114,31 +152,25 @@ void RunLayoutText(std::string_view layout, std::span<const Value> values, ByteS
 
 void RunCompiledLayout(const layout::Program& program, std::span<const Value> values,
                        ByteSink& sink) {
-  StatementRunner runner(values, sink);
+  Staging staging(sink);
+  const Value* value = values.data();
   for (const layout::Op& op : program) {
-    switch (op.kind) {
-      case layout::OpKind::kText:
-        runner.Literal(program.text(op));
+    staging.PutText(program, op);
+    switch (op.field) {
+      case layout::FieldKind::kNone:
         break;
-      case layout::OpKind::kSkip:
-        runner.Skip(op.width);
+      case layout::FieldKind::kInteger:
+        staging.PutInteger(value++->integer, op.width);
         break;
-      case layout::OpKind::kEndLine:
-        runner.EndLine();
+      case layout::FieldKind::kReal:
+        staging.PutReal(value++->real, op.width, op.decimals);
         break;
-      case layout::OpKind::kInteger:
-        runner.Integer(op.width);
-        break;
-      case layout::OpKind::kReal:
-        runner.Real(op.width, op.decimals);
-        break;
-      case layout::OpKind::kBytes:
-        runner.Bytes(op.width);
+      case layout::FieldKind::kBytes:
+        staging.PutBytes(value++->bytes, op.width);
         break;
     }
   }
-  if (program.keeps_line_open()) runner.KeepOpen();
-  runner.Finish();
+  staging.Flush();
 }
 
 }  // namespace tw

@@ -140,5 +140,22 @@ TEST(LayoutTest, PendingBlanksAreWrittenBeforeFields) {
             "    5   1.50       z\r\n");
 }
 
+// A statement is handed to its sink in pieces of a few hundred bytes. Long
+// values put every text and field of a compiled statement, whose short
+// texts are copied in fixed-size moves, at each place around a piece's end;
+// the bytes must be those of the plain reading all the same.
+TEST(LayoutTest, StatementsLongerThanOnePieceKeepEveryByte) {
+  const std::string filler(1100, 'v');
+  for (std::size_t size = 480; size <= 530; ++size) {
+    const std::string_view value(filler.data(), size);
+    EXPECT_EQ(Statement(u8"(a,1h,,i3,'ab',2x,f5.1,a3/a)", value, std::int32_t{7}, 2.5f,
+                        std::string_view("xy"), value),
+              std::string(value) + ",  7ab    2.5 xy\r\n" + std::string(value) + "\r\n")
+        << size;
+  }
+  const std::string_view longest(filler);
+  EXPECT_EQ(Statement(u8"('<',a,'>')", longest), "<" + filler + ">\r\n");
+}
+
 }  // namespace
 }  // namespace tw
