@@ -24,6 +24,7 @@
 #include <string_view>
 #include <vector>
 
+#include "support/layout_text.h"
 #include "textio/fields.h"
 #include "textio/layout.h"
 #include "textio/output.h"
@@ -267,11 +268,10 @@ void CheckStatement(FuzzedDataProvider& data) {
 
   const std::string expected = reference.Finish();
   StringSink sink;
-  tw::RunLayoutText(layout, values, sink);
+  tw::testing::RunLayoutText(layout, values, sink);
   if (sink.bytes() != expected) Mismatch("statement", layout, expected, sink.bytes());
   // The same layout compiled, as statements of the program run it.
-  tw::layout::Program program;
-  tw::layout::Walk(layout, program);
+  const tw::layout::Program program = tw::layout::Program::Compile(layout);
   if (!program.compiled()) return;
   StringSink compiled_sink;
   tw::RunCompiledLayout(program, values, compiled_sink);

@@ -348,6 +348,14 @@ class Program {
   // runs are copied in one fixed-size move.
   static constexpr std::size_t kTextSlack = 16;
 
+  // The layout `text` compiled: walked, then finished.
+  static constexpr Program Compile(std::string_view text) {
+    Program program;
+    Walk(text, program);
+    program.Finish();
+    return program;
+  }
+
   constexpr bool compiled() const { return compiled_; }
   constexpr bool keeps_line_open() const { return keep_open_; }
   constexpr const Op* begin() const { return ops_; }
@@ -386,6 +394,7 @@ class Program {
   constexpr void Real(int width, int decimals) { AddField(FieldKind::kReal, width, decimals); }
   constexpr void Bytes(int width) { AddField(FieldKind::kBytes, width, 0); }
 
+ private:
   // After the walk: the statement's last line end, unless the layout keeps
   // the line open, and the text after the last field.
   constexpr void Finish() {
@@ -394,7 +403,6 @@ class Program {
     if (compiled_ && ops_[op_count_].text_size > 0) ++op_count_;
   }
 
- private:
   enum class StepKind : std::uint8_t { kNone, kText, kSkip, kOther };
 
   constexpr void CountStep(StepKind kind) {
@@ -460,8 +468,7 @@ class Layout {
     layout::ValueChecker<sizeof...(Args)> checker(kinds);
     layout::Walk(text(), checker);
     checker.Finish();
-    layout::Walk(text(), program_);
-    program_.Finish();
+    program_ = layout::Program::Compile(text());
     if (!program_.compiled()) layout::LayoutTooLargeToCompile();
   }
 

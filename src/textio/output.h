@@ -74,16 +74,46 @@ inline std::string_view FillBlock(std::span<char> block, std::size_t& filled,
   return bytes.substr(chunk);
 }
 
+// A statement's bytes, gathered and handed on to a sink in few pieces: a
+// row of the report is some twenty texts and fields, and reaches its sink in
+// one piece. Numeric fields are rendered straight into the gathered bytes.
+// Nothing reaches the sink before Flush() unless the gathered bytes fill
+// the buffer.
+class StatementBytes {
+ public:
+  explicit StatementBytes(ByteSink& sink) : sink_(sink) {}
+  StatementBytes(const StatementBytes&) = delete;
+  StatementBytes& operator=(const StatementBytes&) = delete;
+
+  void Put(std::string_view bytes);
+  // The fixed bytes of a compiled operation.
+  void PutText(const layout::Program& program, const layout::Op& op);
+  void PutBlanks(std::size_t count);
+  void PutInteger(std::int32_t value, int width);      // Iw
+  void PutReal(float value, int width, int decimals);  // Fw.d
+  // A: the value as long as it is; Aw (width >= 0): cut to w bytes, or
+  // right-aligned in them when shorter.
+  void PutBytes(std::string_view bytes, int width);
+  void Flush();
+
+ private:
+  static constexpr std::size_t kCapacity = 512;
+  static constexpr std::size_t kShortText = layout::Program::kTextSlack;
+  static_assert(kShortText <= kCapacity && layout::kMaxFieldWidth <= kCapacity);
+
+  // Room for `size` more bytes (at most kCapacity) after the gathered ones.
+  char* Room(std::size_t size);
+
+  std::array<char, kCapacity> bytes_;
+  std::size_t size_ = 0;
+  ByteSink& sink_;
+};
+
 // Carries out one statement from its layout compiled when the program was
 // built (Layout<...>::program(); program.compiled() must hold); writes its
 // bytes to `sink`. Every statement of the program runs this way.
 void RunCompiledLayout(const layout::Program& program, std::span<const Value> values,
                        ByteSink& sink);
-
-// The same statement read item by item from the layout's text, by the walk
-// that checks layouts when the program is built: the plain reading that the
-// compiled form must agree with byte for byte.
-void RunLayoutText(std::string_view layout, std::span<const Value> values, ByteSink& sink);
 
 }  // namespace tw
 

@@ -8,14 +8,13 @@
 #include <string_view>
 #include <type_traits>
 
-#include "support/fake_platform.h"
+#include "support/layout_text.h"
 #include "support/sjis.h"
 #include "textio/output.h"
 
 namespace tw {
 namespace {
 
-using ::tw::testing::FakePlatform;
 using ::tw::testing::Sjis;
 
 class StringSink : public ByteSink {
@@ -34,7 +33,7 @@ std::string Statement(Layout<std::type_identity_t<Args>...> layout, const Args&.
   const Value values[] = {Value(args)..., Value(std::int32_t{0})};
   const std::span<const Value> value_span(values, sizeof...(Args));
   StringSink sink;
-  RunLayoutText(layout.text(), value_span, sink);
+  testing::RunLayoutText(layout.text(), value_span, sink);
   StringSink compiled;
   RunCompiledLayout(layout.program(), value_span, compiled);
   EXPECT_EQ(compiled.bytes(), sink.bytes()) << layout.text();
