@@ -5,7 +5,7 @@
 # hyperfine, a whole run of the release program (answers piped in, console
 # to /dev/null, the report written afresh) side by side with the floor: one
 # cat that reads the same input bytes and writes a file as large as the
-# report. It prints the ratio of the medians; the goal is at most 2. The
+# report. It prints the ratio of the medians; the goal is at most 1.2. The
 # table check (tallyweave-check over the same four tables) is timed in the
 # same rounds, and its ratio to the whole run is printed too; the goal
 # there is at most 2 as well.
@@ -70,9 +70,9 @@ for path in sys.argv[2:]:
     for result in json.load(open(path))["results"]:
         times[result["command"]] += result["times"]
 program, floor, check = (statistics.median(times[name]) for name in ("program", "floor", "check"))
-verdict = "within" if program <= 2 * floor else "OVER"
+verdict = "within" if program <= 1.2 * floor else "OVER"
 check_verdict = "within" if check <= 2 * program else "OVER"
-print("%-15s program %7.3f ms  floor %7.3f ms  ratio %5.2f  (%s 2x, %d runs each)"
+print("%-15s program %7.3f ms  floor %7.3f ms  ratio %5.2f  (%s 1.2x, %d runs each)"
       % (sys.argv[1], program * 1e3, floor * 1e3, program / floor, verdict,
          len(times["program"])))
 print("%-15s check   %7.3f ms  program %5.3f ms  ratio %5.2f  (%s 2x: check / whole run)"
