@@ -2,14 +2,6 @@
 
 namespace tw {
 
-FileUnit Connection(const OpenResult& opened, Access access, std::string_view name) {
-  FileUnit unit;
-  unit.handle = opened.handle;
-  unit.access = access;
-  unit.name_length = name.copy(unit.name.data(), unit.name.size());
-  return unit;
-}
-
 ReasonText RefusalText(Platform& platform, SysError error, std::string_view name) {
   ReasonText text;
   switch (error.kind) {
@@ -22,6 +14,19 @@ ReasonText RefusalText(Platform& platform, SysError error, std::string_view name
     default:
       return text.Append(platform.ErrorText(error));
   }
+}
+
+FileUnit ConnectOrFail(Platform& platform, FailureReport& failures, Unit unit,
+                       std::string_view name, const OpenResult& opened, Access granted,
+                       SourcePlace place) {
+  if (!opened.error.ok()) {
+    failures.Fail(unit, {}, RefusalText(platform, opened.error, name).view(), place);
+  }
+  FileUnit connected;
+  connected.handle = opened.handle;
+  connected.access = granted;
+  connected.name_length = name.copy(connected.name.data(), connected.name.size());
+  return connected;
 }
 
 void RefuseFileOfOtherUnit(Platform& platform, FailureReport& failures, Unit unit,

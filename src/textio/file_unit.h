@@ -29,15 +29,19 @@ struct FileUnit {
   std::string_view name_view() const { return std::string_view(name.data(), name_length); }
 };
 
-// A unit connected to the file that `opened` gives, under `name`.
-FileUnit Connection(const OpenResult& opened, Access access, std::string_view name);
-
 // The reason line of a failure report: a fixed text, or one that names a
 // file (at most kReportNameLength bytes) or carries the platform's text.
 using ReasonText = FixedText<512>;
 
 // Why an open of `name` was refused, in the words the failure report uses.
 ReasonText RefusalText(Platform& platform, SysError error, std::string_view name);
+
+// The unit connected, with `granted` access, to the file that the open of
+// `name` gave; when the open was refused, ends the run with a failure
+// report on `unit` giving the reason (the unit names no file then).
+FileUnit ConnectOrFail(Platform& platform, FailureReport& failures, Unit unit,
+                       std::string_view name, const OpenResult& opened, Access granted,
+                       SourcePlace place);
 
 // Ends the run with a failure report on `unit` when `name` is the file that
 // `other` is connected to, or when the file system cannot tell whether it

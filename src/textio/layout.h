@@ -357,7 +357,6 @@ class Program {
   }
 
   constexpr bool compiled() const { return compiled_; }
-  constexpr bool keeps_line_open() const { return keep_open_; }
   constexpr const Op* begin() const { return ops_; }
   constexpr const Op* end() const { return ops_ + op_count_; }
   constexpr std::string_view text(const Op& op) const {
@@ -374,11 +373,7 @@ class Program {
     Append(bytes);
   }
   constexpr void Skip(int columns) {
-    if (last_step_ != StepKind::kSkip || skip_columns_ > 1000000) {
-      CountStep(StepKind::kSkip);
-      skip_columns_ = 0;
-    }
-    skip_columns_ += columns;
+    CountStep(StepKind::kSkip);
     // Blanks beyond the text's room can only make the layout too large; the
     // cap keeps the count itself from overflowing.
     pending_blanks_ += columns;
@@ -406,7 +401,8 @@ class Program {
   enum class StepKind : std::uint8_t { kNone, kText, kSkip, kOther };
 
   constexpr void CountStep(StepKind kind) {
-    if (kind == StepKind::kText && last_step_ == StepKind::kText) return;
+    // Neighbouring texts are one step, and so are neighbouring moves.
+    if (kind != StepKind::kOther && kind == last_step_) return;
     last_step_ = kind;
     if (++step_count_ > kMaxSteps) compiled_ = false;
   }
@@ -446,7 +442,6 @@ class Program {
   std::size_t text_size_ = 0;
   std::size_t step_count_ = 0;
   std::size_t pending_blanks_ = 0;
-  std::int32_t skip_columns_ = 0;
   StepKind last_step_ = StepKind::kNone;
   bool compiled_ = true;
   bool keep_open_ = false;

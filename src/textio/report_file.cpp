@@ -34,10 +34,7 @@ void ReportFile::Create(std::string_view name, const FileUnit& table, SourcePlac
   RefuseFileOfOtherUnit(platform_, failures_, Unit::kReport, name, table, place);
   Access granted = Access::kRead;
   const OpenResult opened = OpenWithFallbacks(platform_, name, granted);
-  if (!opened.error.ok()) {
-    failures_.Fail(Unit::kReport, {}, RefusalText(platform_, opened.error, name).view(), place);
-  }
-  unit_ = Connection(opened, granted, name);
+  unit_ = ConnectOrFail(platform_, failures_, Unit::kReport, name, opened, granted, place);
   needs_cut_ = opened.size > 0;
   written_ = false;
   block_size_ = 0;

@@ -12,10 +12,7 @@ void TableInput::Open(std::string_view answer, const FileUnit& report, SourcePla
   unit_ = FileUnit{};
   RefuseFileOfOtherUnit(platform_, failures_, Unit::kTable, name, report, place);
   const OpenResult opened = platform_.OpenFile(name, Access::kRead, /*create=*/false);
-  if (!opened.error.ok()) {
-    failures_.Fail(Unit::kTable, {}, RefusalText(platform_, opened.error, name).view(), place);
-  }
-  unit_ = Connection(opened, Access::kRead, name);
+  unit_ = ConnectOrFail(platform_, failures_, Unit::kTable, name, opened, Access::kRead, place);
   reader_.Reset();
 }
 
