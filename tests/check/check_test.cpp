@@ -47,7 +47,7 @@ TEST(CheckTest, WritesInTheEncodingThePlatformNames) {
     platform.user_encoding = encoding;
     platform.AddFile("a.csv", table);
     EXPECT_EQ(Check(platform, {"a.csv"}), kCheckFindings);
-    const std::string expected = "表 A: a.csv\n  a.csv の 1 行目: 得点が空です。";
+    const std::string expected = "表 A: a.csv\n  a.csv の 1 行目: 得点が空で、";
     EXPECT_TRUE(
         Contains(platform.user_text, encoding == TextEncoding::kUtf8 ? expected : Sjis(expected)))
         << platform.user_text;
