@@ -131,6 +131,11 @@ std::uint64_t HashBytes(std::string_view bytes) {
   return hash;
 }
 
+bool BeyondAscii(std::string_view text) {
+  return std::any_of(text.begin(), text.end(),
+                     [](char byte) { return static_cast<unsigned char>(byte) >= 0x80; });
+}
+
 std::string_view Shown(std::string_view rendered) {
   return rendered.substr(std::min(rendered.find_first_not_of(' '), rendered.size()));
 }
@@ -144,22 +149,32 @@ bool FitsExamNumberField(std::int32_t exam_number) {
 // A pupil's row as a person reads it, and as the report will show it.
 
 // A text of a pupil in CP932, as the report would hold it if it showed
-// what a person reads.
+// what a person reads: the table's own bytes when it is CP932, else their
+// conversion, of which the first bytes are kept (enough to compare with
+// and to show what the report keeps of a long name).
 struct Cp932Text {
-  std::array<char, kRowTextBytes> bytes{};
-  std::size_t size = 0;
+  std::string_view text;  // CP932 bytes: the table's, or the first of `converted`
+  std::size_t size = 0;   // bytes of the whole conversion
   bool encodable = true;
+  std::array<char, 64> converted;
 
-  std::string_view view() const { return {bytes.data(), size}; }
+  std::string_view view() const { return text; }
+  bool complete() const { return size == text.size(); }
 };
 
-Cp932Text InCp932(std::string_view text, TableEncoding encoding) {
-  Cp932Text result;
+void ConvertToCp932(std::string_view text, TableEncoding encoding, Cp932Text& result) {
+  result.size = 0;
+  result.encodable = true;
   if (encoding == TableEncoding::kCp932) {
-    result.size = std::min(text.size(), result.bytes.size());
-    std::copy_n(text.begin(), result.size, result.bytes.begin());
-    return result;
+    result.text = text;
+    result.size = text.size();
+    return;
   }
+  std::size_t kept = 0;
+  const auto put = [&](char byte) {
+    if (kept < result.converted.size()) result.converted[kept++] = byte;
+    ++result.size;
+  };
   while (!text.empty()) {
     const TableCharacter character = NextCharacter(text, encoding);
     text.remove_prefix(character.length);
@@ -168,12 +183,10 @@ Cp932Text InCp932(std::string_view text, TableEncoding encoding) {
       result.encodable = false;
       continue;
     }
-    if (code > 0xFF && result.size + 1 < result.bytes.size()) {
-      result.bytes[result.size++] = static_cast<char>(code >> 8);
-    }
-    if (result.size < result.bytes.size()) result.bytes[result.size++] = static_cast<char>(code);
+    if (code > 0xFF) put(static_cast<char>(code >> 8));
+    put(static_cast<char>(code));
   }
-  return result;
+  result.text = std::string_view(result.converted.data(), kept);
 }
 
 struct PupilReading {
@@ -199,12 +212,12 @@ void ReadPupil(const Cells& cells, const ColumnMap& columns, TableEncoding encod
   pupil.score_cell = &cells.at(columns.of(Role::kScore));
   pupil.name = WithoutInvisibleEnds(pupil.name_cell->text, encoding);
   pupil.code = WithoutInvisibleEnds(pupil.code_cell->text, encoding);
-  pupil.name_cp932 = InCp932(pupil.name.text, encoding);
-  pupil.code_cp932 = InCp932(pupil.code.text, encoding);
+  ConvertToCp932(pupil.name.text, encoding, pupil.name_cp932);
+  ConvertToCp932(pupil.code.text, encoding, pupil.code_cp932);
   pupil.exam_text = WithoutInvisibleEnds(pupil.exam_cell->text, encoding).text;
   pupil.score_text = WithoutInvisibleEnds(pupil.score_cell->text, encoding).text;
-  pupil.exam = ReadNumber(pupil.exam_cell->text, encoding);
-  pupil.score = ReadNumber(pupil.score_cell->text, encoding);
+  pupil.exam = ReadNumber(pupil.exam_text, encoding);
+  pupil.score = ReadNumber(pupil.score_text, encoding);
 }
 
 // What the report shows of one record.
@@ -232,8 +245,13 @@ struct Differences {
 
 bool ScoreShownAsRead(float score, const PersonNumber& read) {
   if (read.kind != NumberKind::kNumber) return false;
+  // Far inside the field's range the rendering need not be looked at.
+  const bool plainly_fits = score > -99.0f && score < 999.0f;
   FieldBuffer buffer;
-  if (Shown(RenderReal(score, kScoreWidth, kScoreDecimals, buffer)).front() == '*') return false;
+  if (!plainly_fits &&
+      Shown(RenderReal(score, kScoreWidth, kScoreDecimals, buffer)).front() == '*') {
+    return false;
+  }
   return std::fabs(static_cast<double>(score) - read.value) <= 0.005 + 1e-9 * std::fabs(read.value);
 }
 
@@ -245,7 +263,9 @@ bool ExamNumberShownAsRead(std::int32_t exam_number, const PersonNumber& read) {
 // The stored text, as the report shows it (CP932, invisible ends dropped),
 // is the person's.
 bool TextShownAsRead(std::string_view stored, const Cp932Text& read) {
-  return read.encodable && WithoutInvisibleEnds(stored, TableEncoding::kCp932).text == read.view();
+  if (!read.encodable || !read.complete()) return false;
+  return stored == read.view() ||
+         WithoutInvisibleEnds(stored, TableEncoding::kCp932).text == read.view();
 }
 
 Differences Compare(const PupilReading& pupil, const ShownRecord& shown) {
@@ -730,11 +750,6 @@ void Checker::CheckStored(std::int32_t t, const TableRow& row, const PupilReadin
   if (differences.score) CheckScore(t, row, pupil, shown, fixed);
 }
 
-bool BeyondAscii(std::string_view text) {
-  return std::any_of(text.begin(), text.end(),
-                     [](char byte) { return static_cast<unsigned char>(byte) >= 0x80; });
-}
-
 void Checker::CheckNameAndCode(std::int32_t t, const TableRow& row, const PupilReading& pupil,
                                const ShownRecord& shown, const Differences& differences,
                                const FixedReading& fixed) {
@@ -836,9 +851,9 @@ void Checker::NoteRecord(std::int32_t t, std::int32_t line, std::int32_t slot,
   RecordFacts& facts = state_.facts[static_cast<std::size_t>(slot)];
   facts = RecordFacts{};
   facts.line = line;
-  const ShownRecord shown = ShownOf(state_.store, slot);
   if (pupil == nullptr) {
     // Who it is to a person is not known: it stands for its stored key.
+    const ShownRecord shown = ShownOf(state_.store, slot);
     facts.person_key = facts.seen_key =
         HashBytes(shown.name) ^ (HashBytes(shown.code) * 0x9E3779B97F4A7C15u);
     return;
@@ -848,18 +863,16 @@ void Checker::NoteRecord(std::int32_t t, std::int32_t line, std::int32_t slot,
   facts.person_key = PersonKey(pupil->name.text, pupil->code.text, encoding);
   facts.seen_key = HashBytes(pupil->name_cp932.view()) ^
                    (HashBytes(pupil->code_cp932.view()) * 0x9E3779B97F4A7C15u);
-  const auto stored_blanks = [](std::string_view stored) {
-    const Visible visible = WithoutInvisibleEnds(stored, TableEncoding::kCp932);
-    return visible.blank_before || visible.blank_after;
+  // Trailing blanks the store pads with anyway make no other key.
+  const auto blanks = [](const Visible& visible, const Cell& cell) {
+    return visible.blank_before ||
+           (visible.blank_after && !TrimTrailingBlanks(cell.text).ends_with(visible.text));
   };
-  facts.blank_ends = stored_blanks(shown.name) || stored_blanks(shown.code);
+  facts.blank_ends =
+      blanks(pupil->name, *pupil->name_cell) || blanks(pupil->code, *pupil->code_cell);
   facts.quotes = pupil->name_cell->quoted || pupil->code_cell->quoted;
-  const auto beyond_ascii = [](std::string_view text) {
-    return std::any_of(text.begin(), text.end(),
-                       [](char byte) { return static_cast<unsigned char>(byte) >= 0x80; });
-  };
   facts.utf8_text = encoding == TableEncoding::kUtf8 &&
-                    (beyond_ascii(pupil->name.text) || beyond_ascii(pupil->code.text));
+                    (BeyondAscii(pupil->name.text) || BeyondAscii(pupil->code.text));
 }
 
 void Checker::SayUnencodable(std::int32_t t) {

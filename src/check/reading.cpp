@@ -1,6 +1,7 @@
 #include "check/reading.h"
 
 #include <algorithm>
+#include <array>
 
 #include "check/user_text.h"
 #include "textio/cp932_decode.h"
@@ -8,13 +9,10 @@
 namespace tw {
 namespace {
 
-constexpr char32_t kIdeographicSpace = 0x3000;
-
 bool IsAsciiDigit(char32_t c) { return c >= '0' && c <= '9'; }
 bool IsFullWidthDigit(char32_t c) { return c >= 0xFF10 && c <= 0xFF19; }
 bool IsFullWidthAscii(char32_t c) { return c >= 0xFF01 && c <= 0xFF5E; }
 bool IsAsciiLetter(char32_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool IsInvisible(char32_t c) { return c == ' ' || c == '\t' || c == kIdeographicSpace; }
 
 // A minus sign as an input method types it: the full-width minus, the
 // long vowel mark and the mathematical minus sign.
@@ -139,27 +137,33 @@ TableCharacter NextCharacter(std::string_view bytes, TableEncoding encoding) {
 // The whole table.
 
 void TableSurvey::Feed(std::string_view bytes) {
-  for (const char byte : bytes) {
-    const auto b = static_cast<unsigned char>(byte);
-    if (seen_ < kByteOrderMark.size() && byte != kByteOrderMark[seen_]) byte_order_mark_ = false;
-    ++seen_;
-    if (byte == ',') commas_ = true;
-    if (byte == '\t') tabs_ = true;
+  if (bytes.empty()) return;
+  for (std::size_t at = 0; seen_ + at < kByteOrderMark.size() && at < bytes.size(); ++at) {
+    if (bytes[at] != kByteOrderMark[seen_ + at]) byte_order_mark_ = false;
+  }
+  seen_ += bytes.size();
+  if (!commas_) commas_ = bytes.find(',') != std::string_view::npos;
+  if (!tabs_) tabs_ = bytes.find('\t') != std::string_view::npos;
+  last_byte_ = bytes.back();
+  if (malformed_) return;  // no longer UTF-8, whatever follows
+  for (std::size_t at = 0; at < bytes.size(); ++at) {
+    const auto b = static_cast<unsigned char>(bytes[at]);
     if (continuations_ > 0) {
       if ((b & 0xC0) != 0x80) {
         malformed_ = true;
-        continuations_ = 0;
-        continue;
+        return;
       }
       sequence_ = (sequence_ << 6) | (b & 0x3F);
       if (--continuations_ == 0) {
         if (sequence_ < sequence_minimum_ || sequence_ > 0x10FFFF ||
             (sequence_ >= 0xD800 && sequence_ <= 0xDFFF)) {
           malformed_ = true;
-        } else if (sequence_minimum_ >= 0x800) {
-          three_byte_character_ = true;
+          return;
         }
+        if (sequence_minimum_ >= 0x800) three_byte_character_ = true;
       }
+    } else if (b < 0x80) {
+      continue;
     } else if (b >= 0xC2 && b <= 0xDF) {
       continuations_ = 1;
       sequence_ = b & 0x1F;
@@ -172,11 +176,11 @@ void TableSurvey::Feed(std::string_view bytes) {
       continuations_ = 3;
       sequence_ = b & 0x07;
       sequence_minimum_ = 0x10000;
-    } else if (b >= 0x80) {
+    } else {
       malformed_ = true;
+      return;
     }
   }
-  if (!bytes.empty()) last_byte_ = bytes.back();
 }
 
 TableEncoding TableSurvey::encoding() const {
@@ -247,64 +251,131 @@ void SplitCells(std::string_view row, char separator, Cells& cells) {
   }
 }
 
-Visible WithoutInvisibleEnds(std::string_view text, TableEncoding encoding) {
-  std::size_t first = text.size();
-  std::size_t end = 0;
-  std::size_t at = 0;
-  while (at < text.size()) {
-    const TableCharacter character = NextCharacter(text.substr(at), encoding);
-    if (!IsInvisible(character.code_point)) {
-      first = std::min(first, at);
-      end = at + character.length;
-    }
-    at += character.length;
+namespace {
+
+bool IsAsciiBlank(char byte) { return byte == ' ' || byte == '\t'; }
+
+// The ideographic space: 81 40 in CP932, E3 80 80 in UTF-8.
+bool IdeographicSpaceAt(std::string_view text, std::size_t at, TableEncoding encoding) {
+  if (encoding == TableEncoding::kCp932) {
+    return at + 2 <= text.size() && text[at] == '\x81' && text[at + 1] == '\x40';
   }
-  if (first == text.size()) return {{}, !text.empty(), false};
+  return at + 3 <= text.size() && text[at] == '\xE3' && text[at + 1] == '\x80' &&
+         text[at + 2] == '\x80';
+}
+
+std::size_t IdeographicSpaceLength(TableEncoding encoding) {
+  return encoding == TableEncoding::kCp932 ? 2 : 3;
+}
+
+}  // namespace
+
+Visible WithoutInvisibleEnds(std::string_view text, TableEncoding encoding) {
+  // Blanks and tabs are never part of a character of more than one byte,
+  // and an ideographic space at the start is one; at the end, in CP932,
+  // its two bytes could be the tail of another character, so only there
+  // the characters are decoded from the start.
+  const std::size_t space = IdeographicSpaceLength(encoding);
+  std::size_t first = 0;
+  while (first < text.size()) {
+    if (IsAsciiBlank(text[first])) {
+      ++first;
+    } else if (IdeographicSpaceAt(text, first, encoding)) {
+      first += space;
+    } else {
+      break;
+    }
+  }
+  std::size_t end = text.size();
+  while (end > first) {
+    if (IsAsciiBlank(text[end - 1])) {
+      --end;
+      continue;
+    }
+    if (end - first < space || !IdeographicSpaceAt(text, end - space, encoding)) break;
+    if (encoding == TableEncoding::kCp932) {
+      std::size_t at = first;
+      while (at + space < end) at += NextCharacter(text.substr(at, end - at), encoding).length;
+      if (at + space != end) break;  // the tail of another character
+    }
+    end -= space;
+  }
   return {text.substr(first, end - first), first > 0, end < text.size()};
 }
 
 // ---------------------------------------------------------------------------
 // Rows.
 
+// Whether a name could be a header or footer word at all: words begin with
+// one of a few characters, and nearly every name with another.
+bool MayBeAWord(std::u32string_view cell) {
+  static constexpr auto kFirsts = [] {
+    std::array<char32_t, 64> firsts{};
+    std::size_t count = 0;
+    const auto add = [&](std::span<const std::u32string_view> words) {
+      for (const std::u32string_view word : words) {
+        if (std::find(firsts.begin(), firsts.begin() + count, word.front()) ==
+            firsts.begin() + count) {
+          firsts[count++] = word.front();
+        }
+      }
+    };
+    for (const auto words : kHeaderWords) add(words);
+    add(kFooterWords);
+    return firsts;
+  }();
+  return !cell.empty() && std::find(kFirsts.begin(), kFirsts.end(), cell.front()) != kFirsts.end();
+}
+
 RowReading ReadRow(const Cells& cells, const ColumnMap& columns, TableEncoding encoding) {
   RowReading reading;
+  reading.columns = columns;
+  const std::string_view exam_cell = cells.at(columns.of(Role::kExamNumber)).text;
+  const bool exam_digit = HasDigit(exam_cell, encoding);
+  // A header has no digit where the exam number stands.
   std::size_t header_words = 0;
   std::array<bool, kRoleCount> named{};
+  ColumnMap named_columns;
   bool visible = false;
   for (std::size_t c = 0; c < cells.count; ++c) {
-    const Characters cell = VisibleCharacters(cells, c, encoding);
-    if (cell.count == 0) continue;
+    if (WithoutInvisibleEnds(cells.at(c).text, encoding).text.empty()) continue;
     visible = true;
+    if (exam_digit) break;
+    const Characters cell = VisibleCharacters(cells, c, encoding);
     Role role;
-    if (!HeaderRole(cell.view(), role)) continue;
+    if (!MayBeAWord(cell.view()) || !HeaderRole(cell.view(), role)) continue;
     ++header_words;
     const auto r = static_cast<std::size_t>(role);
     if (!named[r]) {
       named[r] = true;
-      reading.columns.column[r] = c;
+      named_columns.column[r] = c;
     }
   }
   if (!visible) return reading;
-  const std::string_view exam_cell = cells.at(columns.of(Role::kExamNumber)).text;
-  if (header_words >= 2 && !HasDigit(exam_cell, encoding)) {
+  if (header_words >= 2) {
     reading.kind = RowKind::kHeader;
     reading.names_columns = std::all_of(named.begin(), named.end(), [](bool n) { return n; });
-    if (!reading.names_columns) reading.columns = columns;
+    if (reading.names_columns) reading.columns = named_columns;
     return reading;
   }
-  reading.columns = columns;
   reading.kind = RowKind::kOther;
-  const Characters name = VisibleCharacters(cells, columns.of(Role::kName), encoding);
-  Role role;
-  if (name.count == 0 || HeaderRole(name.view(), role) || IsOneOf(name.view(), kFooterWords)) {
-    return reading;
+  const std::string_view name_text =
+      WithoutInvisibleEnds(cells.at(columns.of(Role::kName)).text, encoding).text;
+  if (name_text.empty()) return reading;
+  const char32_t first = FoldedForWords(NextCharacter(name_text, encoding).code_point);
+  if (MayBeAWord(std::u32string_view(&first, 1))) {
+    const Characters name = Decoded(name_text, encoding);
+    Role role;
+    if (HeaderRole(name.view(), role) || IsOneOf(name.view(), kFooterWords)) return reading;
   }
   const auto holds_value = [&](Role role_of_cell) {
     const std::size_t column = columns.of(role_of_cell);
-    const Characters cell = VisibleCharacters(cells, column, encoding);
-    return HasDigit(cells.at(column).text, encoding) || IsAbsenceWord(cell.view());
+    if (HasDigit(cells.at(column).text, encoding)) return true;
+    return IsAbsenceWord(VisibleCharacters(cells, column, encoding).view());
   };
-  if (holds_value(Role::kExamNumber) || holds_value(Role::kScore)) reading.kind = RowKind::kPupil;
+  if (exam_digit || holds_value(Role::kExamNumber) || holds_value(Role::kScore)) {
+    reading.kind = RowKind::kPupil;
+  }
   return reading;
 }
 
@@ -330,7 +401,9 @@ struct NumberCharacters {
 NumberCharacters ReadInNumber(std::string_view text, TableEncoding encoding) {
   NumberCharacters result;
   while (!text.empty()) {
-    const TableCharacter character = NextCharacter(text, encoding);
+    const auto byte = static_cast<unsigned char>(text[0]);
+    const TableCharacter character =
+        byte < 0x80 ? TableCharacter{byte, 1} : NextCharacter(text, encoding);
     text.remove_prefix(character.length);
     const char32_t c = character.code_point;
     if (IsFullWidthDigit(c) || c == 0xFF0E) result.full_width = true;
@@ -424,7 +497,10 @@ bool IsIntegral(const NumberParts& parts) {
 
 bool HasDigit(std::string_view text, TableEncoding encoding) {
   while (!text.empty()) {
-    const TableCharacter character = NextCharacter(text, encoding);
+    const auto byte = static_cast<unsigned char>(text[0]);
+    if (IsAsciiDigit(byte)) return true;
+    const TableCharacter character =
+        byte < 0x80 ? TableCharacter{byte, 1} : NextCharacter(text, encoding);
     if (IsAsciiDigit(character.code_point) || IsFullWidthDigit(character.code_point)) return true;
     text.remove_prefix(character.length);
   }
@@ -435,10 +511,14 @@ PersonNumber ReadNumber(std::string_view text, TableEncoding encoding) {
   PersonNumber number;
   const std::string_view visible = WithoutInvisibleEnds(text, encoding).text;
   if (visible.empty()) return number;
-  const Characters words = Decoded(visible, encoding);
-  if (words.complete && IsAbsenceWord(words.view())) {
-    number.kind = NumberKind::kAbsent;
-    return number;
+  // Words for an absence and dashes are no digits; a text that begins with
+  // a digit is none of them.
+  if (!IsAsciiDigit(static_cast<unsigned char>(visible[0]))) {
+    const Characters words = Decoded(visible, encoding);
+    if (words.complete && IsAbsenceWord(words.view())) {
+      number.kind = NumberKind::kAbsent;
+      return number;
+    }
   }
   const NumberCharacters read = ReadInNumber(visible, encoding);
   number.has_digit = read.has_digit;
@@ -520,15 +600,15 @@ std::size_t PlainNumberText(std::string_view text, TableEncoding encoding, std::
 std::uint64_t PersonKey(std::string_view name, std::string_view code, TableEncoding encoding) {
   std::uint64_t hash = 0xCBF29CE484222325u;
   const auto mix = [&](char32_t c) {
-    for (int shift = 0; shift < 32; shift += 8) {
-      hash ^= (c >> shift) & 0xFF;
-      hash *= 0x100000001B3u;  // FNV-1a over the code points
-    }
+    hash ^= c;
+    hash *= 0x100000001B3u;  // FNV-1a, a code point a step
   };
   for (const std::string_view text : {name, code}) {
-    std::string_view visible = WithoutInvisibleEnds(text, encoding).text;
+    std::string_view visible = text;
     while (!visible.empty()) {
-      const TableCharacter character = NextCharacter(visible, encoding);
+      const auto byte = static_cast<unsigned char>(visible[0]);
+      const TableCharacter character =
+          byte < 0x80 ? TableCharacter{byte, 1} : NextCharacter(visible, encoding);
       const char32_t c = character.code_point;
       // A byte that is no character is taken as itself, apart from every
       // character.

@@ -177,7 +177,8 @@ bool HasDigit(std::string_view text, TableEncoding encoding);
 // length, or 0 when `out` is too small.
 std::size_t PlainNumberText(std::string_view text, TableEncoding encoding, std::span<char> out);
 
-// Who is who: a hash of a name and a code as a person tells pupils apart.
+// Who is who: a hash of a name and a code (each without its invisible
+// ends) as a person tells pupils apart.
 std::uint64_t PersonKey(std::string_view name, std::string_view code, TableEncoding encoding);
 
 // The name or code holds full-width forms of ASCII characters.

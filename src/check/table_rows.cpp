@@ -80,8 +80,8 @@ bool TableRows::Next(TableRow& row) {
     SplitCells(std::string_view(text_.data(), text_size_), separator_, row.cells);
     if (!row.cells.quote_open) break;
   }
+  // The cells were split from these very bytes as the last line was read.
   row.text = std::string_view(text_.data(), text_size_);
-  SplitCells(row.text, separator_, row.cells);
   return true;
 }
 

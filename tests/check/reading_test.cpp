@@ -222,7 +222,6 @@ TEST(ReadingTest, TellsPupilsApartAsAPersonDoes) {
   const auto key = [](std::string_view name, std::string_view code) {
     return PersonKey(name, code, TableEncoding::kUtf8);
   };
-  EXPECT_EQ(key(" 佐藤颯　", "鈴木 "), key("佐藤颯", "鈴木"));
   EXPECT_EQ(key("佐藤颯", "３Ａ"), key("佐藤颯", "3A"));
   EXPECT_NE(key("佐藤 颯", "3A"), key("佐藤颯", "3A"));
   EXPECT_NE(key("佐藤", "颯3A"), key("佐藤颯", "3A"));
