@@ -95,6 +95,9 @@ struct CheckState {
   std::array<std::int16_t, kStoreCapacity> key_of;     // key number of each record
   std::array<std::int16_t, kStoreCapacity> by_person;  // records ordered by person key
   std::array<std::int16_t, kStoreCapacity> group_starts;
+  // The records of one key, and of one key in one table.
+  std::array<std::int16_t, kStoreCapacity> key_records;
+  std::array<std::int16_t, kStoreCapacity> table_records;
   std::array<std::int16_t, kStoreCapacity> mixed;
   std::array<TableState, kTableCount> tables;
   TableRows rows;
@@ -943,7 +946,7 @@ void Checker::SayPlaces(std::span<const std::int16_t> records, bool with_causes)
 void Checker::CheckKeys() {
   KeyIndex& index = state_.index;
   index.Build(state_.store, stored_);
-  std::array<std::int16_t, kStoreCapacity> records;
+  std::array<std::int16_t, kStoreCapacity>& records = state_.key_records;
   for (std::int32_t key = 0; key < index.key_count(); ++key) {
     std::size_t count = 0;
     for (std::int32_t r = index.first_record(key); r != KeyIndex::kNoRecord;
@@ -979,7 +982,7 @@ void Checker::CheckKeys() {
       continue;
     }
     for (std::int32_t t = 1; t <= kTableCount; ++t) {
-      std::array<std::int16_t, kStoreCapacity> in_table;
+      std::array<std::int16_t, kStoreCapacity>& in_table = state_.table_records;
       std::size_t in_count = 0;
       for (const std::int16_t r : all) {
         const auto at = static_cast<std::size_t>(r);
