@@ -69,6 +69,21 @@ OpenResult MemoryFiles::Open(std::string_view name, Access access, bool create) 
   }
 }
 
+OpenResult MemoryFiles::CreateNew(std::string_view name) {
+  if (NamesNoFile(name)) return {kNoFile, SysErrorFromErrno(ENOENT), 0};
+  if (names_.find(name) != names_.end()) return {kNoFile, SysErrorFromErrno(EEXIST), 0};
+  try {
+    const std::uint64_t node = next_node_++;
+    nodes_[node].open_count = 1;
+    names_.emplace(std::string(name), node);
+    const FileHandle handle = next_handle_++;
+    handles_[handle] = Handle{node, 0, Access::kWrite, std::string(name), false, true};
+    return {handle, {}, 0};
+  } catch (const std::bad_alloc&) {
+    return {kNoFile, SysErrorFromErrno(ENOMEM), 0};
+  }
+}
+
 IdentifyResult MemoryFiles::IdentifyPath(std::string_view name) const {
   const auto found = names_.find(name);
   if (found == names_.end()) return {{}, SysErrorFromErrno(ENOENT)};
@@ -150,6 +165,8 @@ std::string_view MemoryFiles::ErrorText(SysError error) {
       return "Cannot allocate memory";
     case ENOSPC:
       return "No space left on device";
+    case EEXIST:
+      return "File exists";
     default:
       return "Unknown error";
   }

@@ -77,6 +77,12 @@ OpenResult WebPlatform::OpenFile(std::string_view name, Access access, bool crea
   return opened;
 }
 
+OpenResult WebPlatform::CreateNewFile(std::string_view name) {
+  const OpenResult created = files_.CreateNew(name);
+  if (!checking_ && created.error.ok()) run_.FileCreated(files_.IdentifyFile(created.handle).id);
+  return created;
+}
+
 IdentifyResult WebPlatform::IdentifyPath(std::string_view name) {
   const IdentifyResult found = files_.IdentifyPath(name);
   if (checking_ && found.error.ok() && run_.Created(found.id)) {

@@ -30,6 +30,8 @@ enum class ErrorKind {
   kPermission,      // access refused
   kReadOnlyMedium,  // the medium cannot be written
   kIsDirectory,     // the name is a directory
+  kExists,          // something has the name already (a file, a folder, a link)
+  kInUse,           // another program holds the file for itself
   kOther,
 };
 
@@ -88,6 +90,13 @@ class Platform {
   // `create`, a missing file is created empty; an existing one is opened
   // unchanged at its start. Files are always untranslated bytes.
   virtual OpenResult OpenFile(std::string_view name, Access access, bool create) = 0;
+  // Creates `name` as a new, empty regular file, open for writing. Nothing
+  // that has the name already is followed or replaced: a file, a folder or
+  // a symbolic link, also one that leads nowhere, gives kExists. The file is
+  // held for this process alone until it is closed: another that asks for
+  // it in the same way is refused with kInUse (POSIX: an advisory lock;
+  // Windows: others may read it, not write it).
+  virtual OpenResult CreateNewFile(std::string_view name) = 0;
   virtual IdentifyResult IdentifyPath(std::string_view name) = 0;
   virtual IdentifyResult IdentifyFile(FileHandle file) = 0;
   virtual IoResult ReadFile(FileHandle file, std::span<char> buffer) = 0;

@@ -4,6 +4,7 @@
 #include <langinfo.h>
 #include <locale.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -73,6 +74,17 @@ int AboveStandardStreams(int fd) {
   ::close(fd);
   errno = saved;
   return moved;
+}
+
+// Holds the open file for this process alone: an advisory lock that every
+// run takes, so two runs never write one file. Taken without waiting; the
+// file is closed when it cannot be had.
+SysError HoldAlone(int fd) {
+  if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return {};
+  const int code = errno;
+  ::close(fd);
+  if (code == EWOULDBLOCK) return {ErrorKind::kInUse, code};
+  return SysErrorFromErrno(code);
 }
 
 IoResult ReadSome(int fd, std::span<char> buffer) {
@@ -154,6 +166,17 @@ class PosixPlatform final : public Platform {
       return {kNoFile, SysErrorFromErrno(EISDIR), 0};
     }
     return {fd, {}, static_cast<std::uint64_t>(info.st_size)};
+  }
+
+  OpenResult CreateNewFile(std::string_view name) override {
+    const PathName path(name);
+    if (!path.error().ok()) return {kNoFile, path.error(), 0};
+    // With O_EXCL nothing at the name is followed, a symbolic link included.
+    const int fd = AboveStandardStreams(
+        ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666));
+    if (fd < 0) return {kNoFile, LastError(), 0};
+    if (const SysError held = HoldAlone(fd); !held.ok()) return {kNoFile, held, 0};
+    return {fd, {}, 0};
   }
 
   IdentifyResult IdentifyPath(std::string_view name) override {

@@ -48,6 +48,9 @@ SysError ErrorFromCode(DWORD code) {
       return {ErrorKind::kPermission, number};
     case ERROR_WRITE_PROTECT:
       return {ErrorKind::kReadOnlyMedium, number};
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS:
+      return {ErrorKind::kExists, number};
     default:
       return {ErrorKind::kOther, number};
   }
@@ -103,6 +106,13 @@ SysError OpenError(const WideName& path, DWORD code) {
     }
   }
   return ErrorFromCode(code);
+}
+
+// Why a file that this process wants for itself could not be opened: where
+// another holds it, the file is in use rather than forbidden.
+SysError OpenAloneError(const WideName& path, DWORD code) {
+  if (code == ERROR_SHARING_VIOLATION) return {ErrorKind::kInUse, static_cast<int>(code)};
+  return OpenError(path, code);
 }
 
 // Writes every byte to a C runtime descriptor; failures are dropped, as the
@@ -165,6 +175,27 @@ class WindowsPlatform final : public Platform {
       return {kNoFile, error, 0};
     }
     return {ToFileHandle(handle), {}, static_cast<std::uint64_t>(size.QuadPart)};
+  }
+
+  OpenResult CreateNewFile(std::string_view name) override {
+    const WideName path(name);
+    if (!path.valid()) return {kNoFile, ErrorFromCode(ERROR_INVALID_NAME), 0};
+    // CREATE_NEW fails on anything that has the name; a link at the name
+    // is the name's own and is not followed. Others may read the file while
+    // it is written here, not write it.
+    const HANDLE handle =
+        ::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
+                      FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+      return {kNoFile, OpenAloneError(path, ::GetLastError()), 0};
+    }
+    // A device name (NUL, CON, COM1, also with an extension) opens the
+    // device, which exists already.
+    if (::GetFileType(handle) != FILE_TYPE_DISK) {
+      ::CloseHandle(handle);
+      return {kNoFile, ErrorFromCode(ERROR_FILE_EXISTS), 0};
+    }
+    return {ToFileHandle(handle), {}, 0};
   }
 
   IdentifyResult IdentifyPath(std::string_view name) override {

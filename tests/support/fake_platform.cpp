@@ -50,16 +50,19 @@ IoResult FakePlatform::ReadStandardInput(std::span<char> buffer) {
   return {count, {}};
 }
 
-OpenResult FakePlatform::OpenFile(std::string_view name_view, Access access, bool create) {
-  const std::string name(name_view);
-  if (const auto refused = refusals_.find(name); refused != refusals_.end()) {
-    return {kNoFile, refused->second, 0};
-  }
+std::optional<SysError> FakePlatform::Refusal(const std::string& name, Access access) const {
+  if (const auto refused = refusals_.find(name); refused != refusals_.end()) return refused->second;
   if (const auto refused = access_refusals_.find({name, access});
       refused != access_refusals_.end()) {
-    return {kNoFile, refused->second, 0};
+    return refused->second;
   }
-  if (name.empty()) return {kNoFile, PosixError(ENOENT), 0};
+  return std::nullopt;
+}
+
+OpenResult FakePlatform::OpenFile(std::string_view name_view, Access access, bool create) {
+  const std::string name(name_view);
+  if (const auto refused = Refusal(name, access)) return {kNoFile, *refused, 0};
+  if (name.empty() || dangling_links_.count(name) != 0) return {kNoFile, PosixError(ENOENT), 0};
   auto found = names_.find(name);
   if (found == names_.end()) {
     if (!create) return {kNoFile, PosixError(ENOENT), 0};
@@ -76,6 +79,17 @@ OpenResult FakePlatform::OpenFile(std::string_view name_view, Access access, boo
   const FileHandle handle = next_handle_++;
   handles_[handle] = Handle{found->second, 0, access};
   return {handle, {}, file.bytes.size()};
+}
+
+OpenResult FakePlatform::CreateNewFile(std::string_view name_view) {
+  const std::string name(name_view);
+  if (const auto refused = Refusal(name, Access::kWrite)) return {kNoFile, *refused, 0};
+  if (name.empty()) return {kNoFile, PosixError(ENOENT), 0};
+  if (Exists(name) || dangling_links_.count(name) != 0) return {kNoFile, PosixError(EEXIST), 0};
+  AddFile(name);
+  const FileHandle handle = next_handle_++;
+  handles_[handle] = Handle{names_.at(name), 0, Access::kWrite, /*alone=*/true};
+  return {handle, {}, 0};
 }
 
 IdentifyResult FakePlatform::IdentifyPath(std::string_view name) {

@@ -179,6 +179,29 @@ TEST_F(WindowsPlatformTest, CreateMakesAnEmptyFileAndKeepsAnExistingOne) {
   platform_.CloseFile(reopened.handle);
 }
 
+// A new file is made only where nothing has the name, and while it is
+// written nobody else may write it.
+TEST_F(WindowsPlatformTest, CreateNewFileTakesNoNameThatIsTaken) {
+  fs::create_directory("sub");
+  MakeFile("old.csv", "kept");
+  for (const std::string_view taken : {"old.csv", "OLD.CSV", "sub", "NUL", "nul.TBL.csv"}) {
+    const OpenResult refused = platform_.CreateNewFile(taken);
+    EXPECT_EQ(refused.error.kind, ErrorKind::kExists) << taken;
+    EXPECT_EQ(refused.handle, kNoFile) << taken;
+  }
+  EXPECT_EQ(Contents("old.csv"), "kept");
+  EXPECT_EQ(platform_.CreateNewFile("nofolder\\new.csv").error.kind, ErrorKind::kNotFound);
+
+  const OpenResult created = platform_.CreateNewFile(kSjisName);
+  ASSERT_TRUE(created.error.ok());
+  EXPECT_EQ(created.size, 0u);
+  ASSERT_TRUE(platform_.WriteFile(created.handle, "x").error.ok());
+  EXPECT_EQ(platform_.OpenFile(kSjisName, Access::kWrite, false).error.kind,
+            ErrorKind::kPermission);
+  EXPECT_EQ(Contents(kSjisName), "x");
+  EXPECT_TRUE(platform_.CloseFile(created.handle).ok());
+}
+
 TEST_F(WindowsPlatformTest, ErrorTextIsOneSentenceWithoutLineEnd) {
   // The wording differs between Windows versions (and wine); the form does
   // not. The failure report puts its own line end after it.
