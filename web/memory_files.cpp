@@ -69,6 +69,20 @@ OpenResult MemoryFiles::Open(std::string_view name, Access access, bool create) 
   }
 }
 
+OpenResult MemoryFiles::OpenAlone(std::string_view name, Access access) {
+  const auto found = names_.find(name);
+  if (found != names_.end()) {
+    const std::uint64_t node = found->second;
+    const bool held = std::any_of(handles_.begin(), handles_.end(), [node](const auto& entry) {
+      return entry.second.node == node && entry.second.alone;
+    });
+    if (held) return {kNoFile, {ErrorKind::kInUse, EWOULDBLOCK}, 0};
+  }
+  OpenResult opened = Open(name, access, false);
+  if (opened.error.ok()) handles_.at(opened.handle).alone = true;
+  return opened;
+}
+
 OpenResult MemoryFiles::CreateNew(std::string_view name) {
   if (NamesNoFile(name)) return {kNoFile, SysErrorFromErrno(ENOENT), 0};
   if (names_.find(name) != names_.end()) return {kNoFile, SysErrorFromErrno(EEXIST), 0};
@@ -167,6 +181,8 @@ std::string_view MemoryFiles::ErrorText(SysError error) {
       return "No space left on device";
     case EEXIST:
       return "File exists";
+    case EWOULDBLOCK:
+      return "Resource temporarily unavailable";
     default:
       return "Unknown error";
   }

@@ -34,6 +34,9 @@ class MemoryFiles {
 
   // The program's side, as the platform seam asks for it.
   OpenResult Open(std::string_view name, Access access, bool create);
+  // An existing file held for this run alone: refused (kInUse) while
+  // another handle holds it so.
+  OpenResult OpenAlone(std::string_view name, Access access);
   // A new empty file for writing, held alone; EEXIST when the name is taken.
   OpenResult CreateNew(std::string_view name);
   IdentifyResult IdentifyPath(std::string_view name) const;

@@ -76,6 +76,18 @@ int AboveStandardStreams(int fd) {
   return moved;
 }
 
+int AccessFlags(Access access) {
+  return access == Access::kReadWrite ? O_RDWR : access == Access::kRead ? O_RDONLY : O_WRONLY;
+}
+
+// A directory keeps its own reason; anything else that is no regular file
+// (a FIFO, a socket, a device) is refused as such.
+SysError RegularFileOnly(const struct stat& info) {
+  if (S_ISDIR(info.st_mode)) return SysErrorFromErrno(EISDIR);
+  if (!S_ISREG(info.st_mode)) return {ErrorKind::kNotRegular, EINVAL};
+  return {};
+}
+
 // Holds the open file for this process alone: an advisory lock that every
 // run takes, so two runs never write one file. Taken without waiting; the
 // file is closed when it cannot be had.
@@ -151,8 +163,7 @@ class PosixPlatform final : public Platform {
   OpenResult OpenFile(std::string_view name, Access access, bool create) override {
     const PathName path(name);
     if (!path.error().ok()) return {kNoFile, path.error(), 0};
-    int flags = O_CLOEXEC | (create ? O_CREAT : 0);
-    flags |= access == Access::kReadWrite ? O_RDWR : access == Access::kRead ? O_RDONLY : O_WRONLY;
+    const int flags = O_CLOEXEC | (create ? O_CREAT : 0) | AccessFlags(access);
     const int fd = AboveStandardStreams(::open(path.c_str(), flags, 0666));
     if (fd < 0) return {kNoFile, LastError(), 0};
     struct stat info;
@@ -165,6 +176,34 @@ class PosixPlatform final : public Platform {
       ::close(fd);
       return {kNoFile, SysErrorFromErrno(EISDIR), 0};
     }
+    return {fd, {}, static_cast<std::uint64_t>(info.st_size)};
+  }
+
+  OpenResult OpenFileExclusively(std::string_view name, Access access) override {
+    const PathName path(name);
+    if (!path.error().ok()) return {kNoFile, path.error(), 0};
+    // Looked at before it is opened: opening a FIFO waits for its other
+    // end, and opening a device can act on the device. What the name leads
+    // to may change before the open; the open file is looked at again.
+    struct stat info;
+    if (::stat(path.c_str(), &info) == 0) {
+      if (const SysError kind = RegularFileOnly(info); !kind.ok()) return {kNoFile, kind, 0};
+    }
+    const int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK | AccessFlags(access);
+    const int fd = AboveStandardStreams(::open(path.c_str(), flags));
+    if (fd < 0) return {kNoFile, LastError(), 0};
+    SysError error;
+    if (::fstat(fd, &info) != 0) {
+      error = LastError();
+    } else {
+      error = RegularFileOnly(info);
+    }
+    if (error.ok() && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) error = LastError();
+    if (!error.ok()) {
+      ::close(fd);
+      return {kNoFile, error, 0};
+    }
+    if (const SysError held = HoldAlone(fd); !held.ok()) return {kNoFile, held, 0};
     return {fd, {}, static_cast<std::uint64_t>(info.st_size)};
   }
 

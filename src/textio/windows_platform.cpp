@@ -158,28 +158,38 @@ class WindowsPlatform final : public Platform {
   OpenResult OpenFile(std::string_view name, Access access, bool create) override {
     const WideName path(name);
     if (!path.valid()) return {kNoFile, ErrorFromCode(ERROR_INVALID_NAME), 0};
-    const DWORD desired = access == Access::kReadWrite ? GENERIC_READ | GENERIC_WRITE
-                          : access == Access::kRead    ? GENERIC_READ
-                                                       : GENERIC_WRITE;
     // Others may read and write the file while it is open here: a table
-    // that is still open in a spreadsheet can be read, and a report can be
-    // looked at while it is written.
-    const HANDLE handle =
-        ::CreateFileW(path.c_str(), desired, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                      create ? OPEN_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    // that is still open in a spreadsheet can be read.
+    const HANDLE handle = ::CreateFileW(
+        path.c_str(), DesiredAccess(access), FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+        create ? OPEN_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return {kNoFile, OpenError(path, ::GetLastError()), 0};
-    LARGE_INTEGER size{};
-    if (!::GetFileSizeEx(handle, &size)) {
-      const SysError error = LastError();
-      ::CloseHandle(handle);
-      return {kNoFile, error, 0};
+    return WithSize(handle);
+  }
+
+  OpenResult OpenFileExclusively(std::string_view name, Access access) override {
+    const WideName path(name);
+    if (!path.valid()) return {kNoFile, ErrorFromCode(ERROR_INVALID_NAME), 0};
+    // A device is told by its name, so that it is not opened at all.
+    if (NamesDevice(path)) return {kNoFile, NotAFile(), 0};
+    // Others may read the file while it is open here, not write it.
+    const HANDLE handle = ::CreateFileW(path.c_str(), DesiredAccess(access), FILE_SHARE_READ,
+                                        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+      return {kNoFile, OpenAloneError(path, ::GetLastError()), 0};
     }
-    return {ToFileHandle(handle), {}, static_cast<std::uint64_t>(size.QuadPart)};
+    if (::GetFileType(handle) != FILE_TYPE_DISK) {
+      ::CloseHandle(handle);
+      return {kNoFile, NotAFile(), 0};
+    }
+    return WithSize(handle);
   }
 
   OpenResult CreateNewFile(std::string_view name) override {
     const WideName path(name);
     if (!path.valid()) return {kNoFile, ErrorFromCode(ERROR_INVALID_NAME), 0};
+    // A device exists already; it is not opened.
+    if (NamesDevice(path)) return {kNoFile, ErrorFromCode(ERROR_FILE_EXISTS), 0};
     // CREATE_NEW fails on anything that has the name; a link at the name
     // is the name's own and is not followed. Others may read the file while
     // it is written here, not write it.
@@ -189,8 +199,6 @@ class WindowsPlatform final : public Platform {
     if (handle == INVALID_HANDLE_VALUE) {
       return {kNoFile, OpenAloneError(path, ::GetLastError()), 0};
     }
-    // A device name (NUL, CON, COM1, also with an extension) opens the
-    // device, which exists already.
     if (::GetFileType(handle) != FILE_TYPE_DISK) {
       ::CloseHandle(handle);
       return {kNoFile, ErrorFromCode(ERROR_FILE_EXISTS), 0};
@@ -348,6 +356,37 @@ class WindowsPlatform final : public Platform {
     return output;
   }
 
+  static DWORD DesiredAccess(Access access) {
+    return access == Access::kReadWrite ? GENERIC_READ | GENERIC_WRITE
+           : access == Access::kRead    ? GENERIC_READ
+                                        : GENERIC_WRITE;
+  }
+
+  // The open file with its size; closed when the size cannot be had.
+  static OpenResult WithSize(HANDLE handle) {
+    LARGE_INTEGER size{};
+    if (!::GetFileSizeEx(handle, &size)) {
+      const SysError error = LastError();
+      ::CloseHandle(handle);
+      return {kNoFile, error, 0};
+    }
+    return {ToFileHandle(handle), {}, static_cast<std::uint64_t>(size.QuadPart)};
+  }
+
+  static SysError NotAFile() {
+    return {ErrorKind::kNotRegular, static_cast<int>(ERROR_BAD_FILE_TYPE)};
+  }
+
+  // Whether the name is that of a device (NUL, CON, COM1, also with a
+  // folder or an extension, such as NUL.TBL.csv) or of a pipe: its full
+  // path is then in the device namespace, \\.\.
+  bool NamesDevice(const WideName& path) {
+    const DWORD length = ::GetFullPathNameW(path.c_str(), static_cast<DWORD>(std::size(full_path_)),
+                                            full_path_, nullptr);
+    if (length == 0 || length >= std::size(full_path_)) return false;
+    return std::wstring_view(full_path_, length).starts_with(L"\\\\.\\");
+  }
+
   static IdentifyResult IdOfHandle(HANDLE handle) {
     BY_HANDLE_FILE_INFORMATION info;
     if (!::GetFileInformationByHandle(handle, &info)) return {{}, LastError()};
@@ -358,6 +397,7 @@ class WindowsPlatform final : public Platform {
 
   char error_text_[512] = {};
   char date_[128] = {};
+  wchar_t full_path_[32768] = {};
 };
 
 }  // namespace

@@ -28,6 +28,7 @@ class FakePlatform : public Platform {
     bool readable = true;
     bool writable = true;
     bool directory = false;
+    bool special = false;  // a FIFO, socket or device, no regular file
     std::uint64_t node = 0;
     // Faults: a read reaching this offset fails; a write past this size fails.
     std::optional<std::size_t> read_error_at;
@@ -80,6 +81,7 @@ class FakePlatform : public Platform {
   void WriteStandardOutput(std::string_view bytes) override { stdout_.append(bytes); }
   void WriteStandardError(std::string_view bytes) override { stderr_.append(bytes); }
   OpenResult OpenFile(std::string_view name, Access access, bool create) override;
+  OpenResult OpenFileExclusively(std::string_view name, Access access) override;
   OpenResult CreateNewFile(std::string_view name) override;
   IdentifyResult IdentifyPath(std::string_view name) override;
   IdentifyResult IdentifyFile(FileHandle file) override;
@@ -101,6 +103,9 @@ class FakePlatform : public Platform {
   File* FindNode(std::uint64_t node);
   // The refusal set up for opens of `name` for `access`, if any.
   std::optional<SysError> Refusal(const std::string& name, Access access) const;
+  // Opens an existing file: every check but those of the kind of file.
+  OpenResult Open(const std::string& name, Access access, bool alone);
+  bool HeldAlone(std::uint64_t node) const;
 
   std::string console_input_;
   std::size_t console_position_ = 0;
