@@ -152,6 +152,13 @@ class PosixPlatform final : public Platform {
     // A console reader that goes away must not kill the run before the
     // report is complete: writes to a closed pipe simply fail.
     ::signal(SIGPIPE, SIG_IGN);
+    // Nor must a limit on the size of files: a write past it fails (EFBIG)
+    // and is reported like any other failed write.
+    ::signal(SIGXFSZ, SIG_IGN);
+    // The time zone is read now, before the run, while memory can still be
+    // had for it: the C library reads it at the first local time and, when
+    // it cannot allocate then, silently takes UTC.
+    ::tzset();
   }
 
   IoResult ReadStandardInput(std::span<char> buffer) override {

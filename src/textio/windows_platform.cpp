@@ -137,6 +137,9 @@ class WindowsPlatform final : public Platform {
     // A drive without a medium must come back as an error to report, not
     // as a dialog box that stops the run.
     ::SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+    // The time zone is read now, before the run, rather than at the first
+    // local time, when the runtime may find no memory for it.
+    ::_tzset();
   }
 
   IoResult ReadStandardInput(std::span<char> buffer) override {
