@@ -16,7 +16,16 @@ namespace {
 // byte, or a number.
 constexpr std::size_t kLongestPiece = 24;
 
-bool IsControl(char32_t code_point) { return code_point < 0x20 || code_point == 0x7F; }
+// Characters that a terminal carries out instead of showing (C0, DEL, C1:
+// U+009B starts a control sequence, U+009D an operating-system command)
+// and those that reorder how a line reads (the bidirectional embeddings,
+// overrides and isolates). Text from a table or a file name could use them
+// to drive the user's terminal or to disguise a line.
+bool IsControl(char32_t code_point) {
+  return code_point < 0x20 || (code_point >= 0x7F && code_point <= 0x9F) ||
+         (code_point >= 0x202A && code_point <= 0x202E) ||
+         (code_point >= 0x2066 && code_point <= 0x2069);
+}
 
 }  // namespace
 

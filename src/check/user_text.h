@@ -9,7 +9,9 @@
 //
 // Table contents and file names are bytes in an encoding of their own;
 // they are turned into the output's encoding character by character, and a
-// byte that is no character there is shown as \xNN, as are control bytes.
+// byte that is no character there is shown as \xNN, as are the bytes of a
+// control character: C0, DEL, C1 and the bidirectional controls, which
+// would drive the user's terminal or reorder how a line reads.
 //
 // Output is collected in a fixed buffer and handed to the platform in
 // whole characters.
