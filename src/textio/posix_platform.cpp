@@ -189,9 +189,10 @@ class PosixPlatform final : public Platform {
   OpenResult OpenFileExclusively(std::string_view name, Access access) override {
     const PathName path(name);
     if (!path.error().ok()) return {kNoFile, path.error(), 0};
-    // Looked at before it is opened: opening a FIFO waits for its other
-    // end, and opening a device can act on the device. What the name leads
-    // to may change before the open; the open file is looked at again.
+    // Looked at before it is opened, as opening a device can act on it.
+    // What the name leads to may change before the open, so the open does
+    // not wait (a FIFO would wait for its other end) and the open file is
+    // looked at again.
     struct stat info;
     if (::stat(path.c_str(), &info) == 0) {
       if (const SysError kind = RegularFileOnly(info); !kind.ok()) return {kNoFile, kind, 0};

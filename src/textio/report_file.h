@@ -7,12 +7,14 @@
 // at a time, so two runs never mix their lines in one file; it must be a
 // regular file, so its lines cannot vanish into a FIFO or a device; and a
 // new report is never created through a symbolic link, which could put it
-// anywhere. A full block is
-// written as soon as it is full, and the rest whenever the program is about
-// to wait for the user (WriteOut) and when the report is closed. Every
-// failure to open, write, cut or close the file ends the run with a failure
-// report on unit 2; a failure at the close makes the run's status
-// kExitFailure instead, as the run is ending anyway.
+// anywhere.
+//
+// A full block is written as soon as it is full, and the rest whenever the
+// program is about to wait (WriteOut: before the console or a table is
+// read) and when the report is closed. Every failure to open, write, cut or
+// close the file ends the run with a failure report on unit 2; a failure at
+// the close makes the run's status kExitFailure instead, as the run is
+// ending anyway.
 //
 // Report lines can only be written through a ReportFile, which the run
 // gets when it creates the report: no line can go where no report is open.
