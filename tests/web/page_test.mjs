@@ -16,11 +16,11 @@ import {createServer} from 'node:http';
 import {tmpdir} from 'node:os';
 import {basename, dirname, join, resolve} from 'node:path';
 import {after, before, describe, test} from 'node:test';
-import {pathToFileURL} from 'node:url';
+import {fileURLToPath, pathToFileURL} from 'node:url';
 
 import puppeteer from 'puppeteer-core';
 
-const HERE = import.meta.dirname;
+const HERE = dirname(fileURLToPath(import.meta.url));
 const PAGE = resolve(process.env.TW_PAGE ?? join(HERE, '../../build/wasm/tallyweave.html'));
 const NATIVE = resolve(process.env.TW_NATIVE ?? join(HERE, '../../build/release/tallyweave'));
 const NATIVE_CHECK = resolve(process.env.TW_NATIVE_CHECK ?? join(dirname(NATIVE), 'tallyweave-check'));
@@ -244,17 +244,37 @@ function checkNative(files, names, {english = false} = {}) {
   return {status: run.status, text: run.stdout.toString('utf8')};
 }
 
-// Waits for the check panel to show `expected` ({status, text}), then
-// compares, so that a difference is shown in full.
-async function expectCheck(page, expected) {
-  const shown = () => page.$eval('#check', (panel) => ({
-    status: Number(panel.dataset.status),
-    text: panel.querySelector('#check-output').textContent,
-  }));
-  await page.waitForFunction((text) =>
+// What the page's check panel shows of the native check's text: the last
+// line (the verdict, or why the tables cannot be checked) first, as the
+// summary, then the other lines in order; the report is said to go to the
+// page's list of tables, not to a folder.
+function asPanel({status, text}) {
+  const lines = text
+      .replace(' (written in the folder tallyweave starts in)',
+          ' (added to the list of tables on this page)')
+      .replace('（tallyweave を起動するフォルダーに書かれます）',
+          '（このページの成績ファイルの一覧に加わります）')
+      .replace(/\n$/, '').split('\n');
+  const summary = lines.pop();
+  return {status, summary, text: lines.map((line) => line + '\n').join('')};
+}
+
+const shownCheck = (page) => page.$eval('#check', (panel) => ({
+  status: Number(panel.dataset.status),
+  summary: panel.querySelector('#check-summary').textContent,
+  text: panel.querySelector('#check-output').textContent,
+}));
+
+// Waits for the check panel to show what the native check said
+// ({status, text}), then compares, so that a difference is shown in full.
+async function expectCheck(page, native) {
+  const expected = asPanel(native);
+  await page.waitForFunction(({summary, text}) =>
+    !document.querySelector('#check').hasAttribute('aria-busy') &&
+    document.querySelector('#check-summary').textContent === summary &&
     document.querySelector('#check-output').textContent === text, {timeout: 5000},
-  expected.text).catch(() => {});
-  assert.deepEqual(await shown(), expected);
+  expected).catch(() => {});
+  assert.deepEqual(await shownCheck(page), expected);
 }
 
 // One run in the page and the same run on the console, compared. `kept`
@@ -415,7 +435,7 @@ describe('the table check beside the dialogue', () => {
     const opened = await openPage();
     const {page, requests} = opened;
     await page.click('[data-language="ja"]');
-    await page.waitForFunction(() => document.querySelector('#check-output').textContent ===
+    await page.waitForFunction(() => document.querySelector('#check-summary').textContent ===
         '成績ファイルを加えると、統合の前に点検します。');
     await addByPicker(page, SAMPLES);
     // Before any answer: the added tables in list order.
