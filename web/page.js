@@ -24,6 +24,7 @@
       checkHint: 'What tallyweave-check says of the tables before the merge, taken as A, B, C ' +
           'and D in the order you answer and then in the order listed. It is checked again ' +
           'whenever a table is added or removed and after each answer.',
+      checkLines: 'What the check says, table by table',
       checkNothing: 'Add tables to have them checked before the merge.',
       checking: 'Checking the tables…',
       // The check speaks of a console program run in a folder; the page's
@@ -61,6 +62,7 @@
       checkHint: '統合の前に、tallyweave-check が成績ファイルについて指摘することです。答えた順、' +
           'その後は一覧の順に A、B、C、D として点検します。ファイルを加えたり削除したりする' +
           'たびと、答えるたびに点検し直します。',
+      checkLines: '成績ファイルごとの点検結果',
       checkNothing: '成績ファイルを加えると、統合の前に点検します。',
       checking: '成績ファイルを点検しています…',
       reportFolder: ['（tallyweave を起動するフォルダーに書かれます）',
@@ -97,21 +99,30 @@
       for (let lead = 0xed; lead <= 0xf9; ++lead) leads.push(lead);
       return leads;
     };
+    // Every code is decoded in one call, each followed by a line feed
+    // (which no code contains): one call per code would hold up the page
+    // for a third of a second.
     const build = () => {
       table = new Map();
-      const decoder = new TextDecoder('shift_jis');
-      for (let byte = 0xa1; byte <= 0xdf; ++byte) {
-        table.set(decoder.decode(Uint8Array.of(byte)), [byte]);
-      }
+      const codes = [];
+      for (let byte = 0xa1; byte <= 0xdf; ++byte) codes.push([byte]);
       for (const lead of leadOrder()) {
         for (let trail = 0x40; trail <= 0xfc; ++trail) {
-          if (trail === 0x7f) continue;
-          const text = decoder.decode(Uint8Array.of(lead, trail));
-          if (text.length === 1 && text !== '\ufffd' && !table.has(text)) {
-            table.set(text, [lead, trail]);
-          }
+          if (trail !== 0x7f) codes.push([lead, trail]);
         }
       }
+      const bytes = new Uint8Array(codes.reduce((size, code) => size + code.length + 1, 0));
+      let at = 0;
+      for (const code of codes) {
+        bytes.set(code, at);
+        bytes[at + code.length] = 0x0a;
+        at += code.length + 1;
+      }
+      const texts = new TextDecoder('shift_jis').decode(bytes).split('\n');
+      codes.forEach((code, index) => {
+        const text = texts[index];
+        if (text.length === 1 && text !== '\ufffd' && !table.has(text)) table.set(text, code);
+      });
       // Characters that other systems use for the same glyphs.
       const aliases = [['\u00a5', '\\'], ['\u203e', '~'], ['\u2212', '\uff0d'],
         ['\u301c', '\uff5e'], ['\u2016', '\u2225'], ['\u00a2', '\uffe0'], ['\u00a3', '\uffe1'],

@@ -99,15 +99,22 @@
     if (resolve) resolve(bytes);
   }
 
-  // The file's bytes go piece by piece into the buffer the file keeps.
-  function add({id, file, nameBytes}) {
+  // The file's bytes go piece by piece into the buffer the file keeps,
+  // through one piece of memory used again and again: pieces read as new
+  // buffers would pile up until the next garbage collection, a second copy
+  // of a large table.
+  async function add({id, file, nameBytes}) {
     const target = module._tw_web_stage_file(file.size);
     let stored = false;
     if (target !== 0) {
-      const reader = new FileReaderSync();
-      for (let at = 0; at < file.size; at += PIECE) {
-        const piece = reader.readAsArrayBuffer(file.slice(at, Math.min(at + PIECE, file.size)));
-        module.HEAPU8.set(new Uint8Array(piece), target + at);
+      const reader = file.stream().getReader({mode: 'byob'});
+      let piece = new ArrayBuffer(PIECE);
+      for (let at = 0; ;) {
+        const {value, done} = await reader.read(new Uint8Array(piece));
+        if (done) break;
+        module.HEAPU8.set(value, target + at);
+        at += value.length;
+        piece = value.buffer;
       }
       stored = withBytes([nameBytes], (name) =>
         module._tw_web_put_staged_file(name, nameBytes.length)) === 1;
@@ -143,18 +150,18 @@
     post({type: 'stopped', reason: String(reason)});
   }
 
+  // One message at a time, in order, also when one (adding a file) waits
+  // for the browser in between.
+  let handled = Promise.resolve();
   self.onmessage = ({data}) => {
-    if (stopped) return;
-    if (!module) {
-      // Nothing reaches the worker before it said it is ready.
-      stop('a message before the program was ready');
-      return;
-    }
-    try {
-      handlers[data.type](data);
-    } catch (error) {
-      stop(error);
-    }
+    handled = handled.then(async () => {
+      if (stopped) return;
+      try {
+        await handlers[data.type](data);
+      } catch (error) {
+        stop(error);
+      }
+    });
   };
 
   TallyWeave({
