@@ -104,7 +104,8 @@
   // buffers would pile up until the next garbage collection, a second copy
   // of a large table.
   async function add({id, file, nameBytes}) {
-    const target = module._tw_web_stage_file(file.size);
+    // The module's memory holds less than 2 GiB in all.
+    const target = file.size < 2 ** 31 ? module._tw_web_stage_file(file.size) : 0;
     let stored = false;
     if (target !== 0) {
       const reader = file.stream().getReader({mode: 'byob'});
