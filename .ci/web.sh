@@ -4,7 +4,8 @@
 #   bash .ci/web.sh
 #
 # Installs what it lacks (Debian's emscripten and chromium, a Japanese font
-# so that the screenshot is readable, the browser driver from npm), builds
+# so that the screenshots are readable, node and npm, the browser driver and
+# axe-core from npm), builds
 # the native program and the page, runs the golden end-to-end cases against
 # the WebAssembly program under node, drives the page in headless Chromium
 # against the native program and the native check, and packs the Linux
@@ -32,31 +33,13 @@ echo "tallyweave.html: $(stat -c %s "$page") bytes"
 step_done wasm
 
 echo "== web: the page in headless Chromium"
-screenshot="$root/build/wasm/tallyweave-finished-run.png"
-check_screenshot="$root/build/wasm/tallyweave-check-findings.png"
+screenshots="$root/build/wasm/screenshots"
 (cd tests/web &&
   TW_PAGE="$page" TW_NATIVE="$root/build/release/tallyweave" \
-    TW_NATIVE_CHECK="$root/build/release/tallyweave-check" TW_SCREENSHOT="$screenshot" \
-    TW_CHECK_SCREENSHOT="$check_screenshot" timeout 600 node --test page_test.mjs)
-echo "screenshot of a finished run: $screenshot"
-echo "screenshot of the check's findings: $check_screenshot"
+    TW_NATIVE_CHECK="$root/build/release/tallyweave-check" TW_SCREENSHOTS="$screenshots" \
+    timeout 900 node --test page_test.mjs)
+echo "screenshots at both widths, in both languages, with findings and at the end of a run:"
+ls "$screenshots"
 step_done browser
-
-echo "== web: the packages carry the page"
-# Packs what the earlier CI steps built and tested, without building again.
-pack_with_page() {
-  local build="$1"
-  shift
-  cmake -S . -B "$build" -DTW_WEB_PAGE="$page" -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON >/dev/null
-  (cd "$build" && timeout 300 cpack "$@" >/dev/null)
-  cmake -S . -B "$build" -UCMAKE_SKIP_INSTALL_ALL_DEPENDENCY >/dev/null
-}
-pack_with_page build/release
-ls build/release/*.deb build/release/*.tar.gz
-if [[ -f build/windows/CMakeCache.txt ]]; then
-  pack_with_page build/windows -G ZIP
-  ls build/windows/*.zip
-fi
-step_done package
 
 timings_done web

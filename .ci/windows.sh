@@ -8,8 +8,8 @@
 # Installs what it lacks, builds the program and every test for Windows with
 # warnings as errors, runs the whole suite under wine as on a Japanese PC
 # (ANSI code page 932, from a generated ja_JP.UTF-8 locale) in a new wine
-# prefix, packs the .zip and prints how long each step took. Needs root for
-# the installs.
+# prefix and prints how long each step took (tools/dist.sh packs the .zip,
+# with the page). Needs root for the installs.
 set -euo pipefail
 exec </dev/null  # nothing here reads the terminal; wine must not either
 
@@ -164,10 +164,5 @@ for ((run = 1; run <= runs; run++)); do
   step_done "tests-$run"
   stop_wine
 done
-
-echo "== windows: package"
-(cd "$build" && cpack -G ZIP >/dev/null)
-ls "$build"/*.zip
-step_done package
 
 timings_done windows

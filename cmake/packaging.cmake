@@ -9,11 +9,13 @@
 # The .tar.gz has the licence beside the README; the .deb has it as the
 # Debian copyright file, with a Debian changelog and lintian's overrides.
 #
-# Both carry the offline page, tallyweave.html, when TW_WEB_PAGE names a
-# built one (the wasm preset builds it; CI sets this): beside the program in
-# the .zip, in share/tallyweave/ on Linux.
+# Every package carries the offline page, tallyweave.html, which
+# TW_WEB_PAGE names (the wasm preset builds it): beside the program in the
+# .zip, in share/tallyweave/ on Linux, so that the .deb always installs it
+# at /usr/share/tallyweave/tallyweave.html. cpack refuses to pack without
+# it; tools/dist.sh builds the page and every package.
 #
-#   cmake --install <build> --prefix <dir>
+#   cmake --install <build> --prefix <dir>   (the page only when named)
 #   cd <build> && cpack              (every package of the platform)
 #
 # Each package takes the component "program" and one of its own: "licence"
@@ -88,18 +90,8 @@ else()
   install(FILES packaging/copyright ${PROJECT_BINARY_DIR}/packaging/changelog.gz
           DESTINATION ${TW_DOC_DIR} PERMISSIONS ${TW_FILE_PERMISSIONS} COMPONENT debian
           EXCLUDE_FROM_ALL)
-  # lintian's overrides, each with its reason; the page's only where the
-  # package carries the page.
-  set(TW_PAGE_LINTIAN_OVERRIDE "")
-  if(TW_WEB_PAGE)
-    set(TW_PAGE_LINTIAN_OVERRIDE
-        "# The offline page is the program itself, run in a browser, not a document
-# about it.
-tallyweave: package-contains-documentation-outside-usr-share-doc [usr/share/tallyweave/tallyweave.html]")
-  endif()
-  configure_file(packaging/lintian-overrides.in ${PROJECT_BINARY_DIR}/packaging/lintian-overrides
-                 @ONLY)
-  install(FILES ${PROJECT_BINARY_DIR}/packaging/lintian-overrides DESTINATION share/lintian/overrides
+  # lintian's overrides, each with its reason.
+  install(FILES packaging/lintian-overrides DESTINATION share/lintian/overrides
           RENAME tallyweave PERMISSIONS ${TW_FILE_PERMISSIONS} COMPONENT debian
           EXCLUDE_FROM_ALL)
   set(CPACK_GENERATOR TGZ DEB)

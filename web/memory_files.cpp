@@ -17,13 +17,12 @@ bool NamesNoFile(std::string_view name) {
 
 }  // namespace
 
-bool MemoryFiles::Put(std::string_view name, std::string_view bytes) {
+bool MemoryFiles::Put(std::string_view name, std::string bytes) {
   if (NamesNoFile(name)) return false;
   try {
-    std::string copy(bytes);
     Remove(name);
     const std::uint64_t node = next_node_++;
-    nodes_[node].bytes = std::move(copy);
+    nodes_[node].bytes = std::move(bytes);
     names_.emplace(std::string(name), node);
     return true;
   } catch (const std::bad_alloc&) {

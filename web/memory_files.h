@@ -25,9 +25,10 @@ namespace tw::web {
 
 class MemoryFiles {
  public:
-  // The page's side. Put() replaces a file of that name; false when there
-  // is no memory for it.
-  bool Put(std::string_view name, std::string_view bytes);
+  // The page's side. Put() replaces a file of that name with `bytes`, which
+  // it takes over (a large table is never copied); false when there is no
+  // memory for it.
+  bool Put(std::string_view name, std::string bytes);
   void Remove(std::string_view name);
   // The named file's bytes; nullptr when there is none.
   const std::string* Find(std::string_view name) const;

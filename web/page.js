@@ -1,5 +1,7 @@
-// The page around the program: it runs the console dialogue in the page,
-// holds the tables the user adds and offers the report the run writes.
+// The page around the program: it shows the console dialogue, lists the
+// tables the user adds and offers the report the run writes. The program
+// itself runs in a worker (worker.js), so the page answers clicks and keys
+// at every moment, whatever size of table is being read or checked.
 // Everything stays in this page: nothing is sent or fetched.
 (() => {
   'use strict';
@@ -7,20 +9,30 @@
     en: {
       lead: 'Merges the score tables of up to four examinations into one report. ' +
           'Everything stays on this computer.',
+      language: 'Language',
       dialogue: 'Dialogue',
+      answer: 'Answer',
       answerHint: 'Type each answer behind its prompt and press Enter, or click a table ' +
-          'on the right to answer with its name. Ctrl+D ends the console input.',
+          'in the list of tables to answer with its name. Ctrl+D ends the console input.',
       tables: 'Tables',
       dropHere: 'Drop score tables here, or choose them:',
       filesHint: 'Click a table to give its name as the answer. ' +
           'The report the run writes is added here too.',
-      remove: 'Remove',
+      adding: 'Reading {name}…',
+      remove: 'Remove {name}',
       check: 'Check of the tables',
       checkHint: 'What tallyweave-check says of the tables before the merge, taken as A, B, C ' +
           'and D in the order you answer and then in the order listed. It is checked again ' +
           'whenever a table is added or removed and after each answer.',
+      checkLines: 'What the check says, table by table',
       checkNothing: 'Add tables to have them checked before the merge.',
+      checking: 'Checking the tables…',
+      // The check speaks of a console program run in a folder; the page's
+      // report goes to its own list.
+      reportFolder: [' (written in the folder tallyweave starts in)',
+        ' (added to the list of tables on this page)'],
       report: 'Report',
+      reportTable: 'The report as a table',
       download: 'Download {name}',
       newRun: 'New run',
       saveTranscript: 'Save transcript',
@@ -36,19 +48,27 @@
     },
     ja: {
       lead: '最大 4 つの試験の成績表を 1 つの統合表にまとめます。データはこのコンピューターの外に出ません。',
+      language: '言語',
       dialogue: '対話',
-      answerHint: 'プロンプトの後ろに答えを入力して Enter を押してください。右の成績ファイルを' +
-          'クリックすると、その名前で答えます。Ctrl+D でコンソール入力を終えます。',
+      answer: '答え',
+      answerHint: 'プロンプトの後ろに答えを入力して Enter を押してください。成績ファイルの一覧で' +
+          'ファイルをクリックすると、その名前で答えます。Ctrl+D でコンソール入力を終えます。',
       tables: '成績ファイル',
       dropHere: '成績ファイルをここにドロップするか、選んでください:',
       filesHint: 'ファイルをクリックすると、その名前を答えにします。実行で書かれた統合表もここに加わります。',
-      remove: '削除',
+      adding: '{name} を読み込んでいます…',
+      remove: '{name} を削除',
       check: '成績ファイルの点検',
       checkHint: '統合の前に、tallyweave-check が成績ファイルについて指摘することです。答えた順、' +
           'その後は一覧の順に A、B、C、D として点検します。ファイルを加えたり削除したりする' +
           'たびと、答えるたびに点検し直します。',
+      checkLines: '成績ファイルごとの点検結果',
       checkNothing: '成績ファイルを加えると、統合の前に点検します。',
+      checking: '成績ファイルを点検しています…',
+      reportFolder: ['（tallyweave を起動するフォルダーに書かれます）',
+        '（このページの成績ファイルの一覧に加わります）'],
       report: '統合表',
+      reportTable: '統合表の内容',
       download: '{name} をダウンロード',
       newRun: '新しく実行',
       saveTranscript: '対話を保存',
@@ -79,21 +99,30 @@
       for (let lead = 0xed; lead <= 0xf9; ++lead) leads.push(lead);
       return leads;
     };
+    // Every code is decoded in one call, each followed by a line feed
+    // (which no code contains): one call per code would hold up the page
+    // for a third of a second.
     const build = () => {
       table = new Map();
-      const decoder = new TextDecoder('shift_jis');
-      for (let byte = 0xa1; byte <= 0xdf; ++byte) {
-        table.set(decoder.decode(Uint8Array.of(byte)), [byte]);
-      }
+      const codes = [];
+      for (let byte = 0xa1; byte <= 0xdf; ++byte) codes.push([byte]);
       for (const lead of leadOrder()) {
         for (let trail = 0x40; trail <= 0xfc; ++trail) {
-          if (trail === 0x7f) continue;
-          const text = decoder.decode(Uint8Array.of(lead, trail));
-          if (text.length === 1 && text !== '\ufffd' && !table.has(text)) {
-            table.set(text, [lead, trail]);
-          }
+          if (trail !== 0x7f) codes.push([lead, trail]);
         }
       }
+      const bytes = new Uint8Array(codes.reduce((size, code) => size + code.length + 1, 0));
+      let at = 0;
+      for (const code of codes) {
+        bytes.set(code, at);
+        bytes[at + code.length] = 0x0a;
+        at += code.length + 1;
+      }
+      const texts = new TextDecoder('shift_jis').decode(bytes).split('\n');
+      codes.forEach((code, index) => {
+        const text = texts[index];
+        if (text.length === 1 && text !== '\ufffd' && !table.has(text)) table.set(text, code);
+      });
       // Characters that other systems use for the same glyphs.
       const aliases = [['\u00a5', '\\'], ['\u203e', '~'], ['\u2212', '\uff0d'],
         ['\u301c', '\uff5e'], ['\u2016', '\u2225'], ['\u00a2', '\uffe0'], ['\u00a3', '\uffe1'],
@@ -134,24 +163,27 @@
     LABELS[language][key].replace(/\{(\w+)\}/g, (_, name) => values[name] ?? '');
 
   // Everything a run shows, and what the page holds between runs.
-  let moduleReady;
   const page = {
-    module: null,
-    ready: new Promise((resolve) => { moduleReady = resolve; }),
-    files: new Map(),   // display name -> {nameBytes, written}, in list order
-    checkChunks: null,  // the check's text as it comes, UTF-8
-    checkScheduled: false,
+    worker: null,
+    ready: false,
+    whenReady: [],       // what waits for the worker to be ready
+    files: new Map(),    // display name -> {nameBytes, written}, in list order
+    adding: new Map(),   // id of an 'add' the worker has not answered -> its resolve
+    nextId: 1,
+    check: {inFlight: false, again: false, id: 0},
     running: false,
-    answerWanted: null,  // resolves the pending console read with bytes, or null at the end
-    pendingInput: new Uint8Array(0),
-    inputEnded: false,
+    awaiting: false,     // the run waits for an answer
     abandoning: false,
+    stopped: false,
     decoders: null,
     transcript: '',
     report: null,        // {name, bytes} of the file this run wrote
     downloadUrl: null,
     lastStatus: null,
+    reportRendering: 0,  // bumped to abandon a report table being built
   };
+
+  const send = (message) => page.worker.postMessage(message);
 
   function setState(state) {
     document.body.dataset.state = state;
@@ -163,64 +195,76 @@
   function applyLanguage() {
     document.documentElement.lang = language;
     for (const element of document.querySelectorAll('[data-label]')) {
-      element.textContent = say(element.dataset.label);
+      const text = say(element.dataset.label);
+      if (element.dataset.labelFor) {
+        element.setAttribute(element.dataset.labelFor, text);
+      } else {
+        element.textContent = text;
+      }
     }
     for (const button of document.querySelectorAll('[data-language]')) {
       button.setAttribute('aria-pressed', String(button.dataset.language === language));
     }
-    for (const button of fileList.querySelectorAll('.remove')) {
-      button.title = say('remove');
-      button.setAttribute('aria-label', say('remove'));
+    for (const item of fileList.children) {
+      const remove = item.querySelector('.remove');
+      remove.title = say('remove', {name: item.dataset.name});
+      remove.setAttribute('aria-label', remove.title);
     }
+    $('#answer')?.setAttribute('aria-label', say('answer'));
     if (page.report) $('#download').textContent = say('download', {name: page.report.name});
     setState(document.body.dataset.state);
-    scheduleCheck();
+    requestCheck();
   }
 
   // The table check, in the page's language, over the tables the run has
   // been given and (while it may ask for more) the listed tables it has not
-  // been given. Done once whatever asked for it has finished, never while
-  // the run itself is going.
-  function scheduleCheck() {
-    if (page.checkScheduled) return;
-    page.checkScheduled = true;
-    setTimeout(() => {
-      page.checkScheduled = false;
-      check();
-    }, 0);
+  // been given. The worker does it between the run's steps; one check at a
+  // time, and a check asked for while one is going is done once after it.
+  function requestCheck() {
+    if (!page.ready || page.stopped) return;
+    if (page.check.inFlight) {
+      page.check.again = true;
+      return;
+    }
+    page.check.inFlight = true;
+    page.check.again = false;
+    $('#check').setAttribute('aria-busy', 'true');
+    const listed = [...page.files.values()].filter((file) => !file.written)
+        .map((file) => file.nameBytes);
+    // The check's own arguments; the page's choice of tables follows them.
+    const options = language === 'en' ? ['--english'] : [];
+    send({type: 'check', id: ++page.check.id, options, listed});
   }
 
-  function check() {
-    if (!page.module || page.stopped) return;
-    const listed = [...page.files.values()].filter((file) => !file.written);
-    const names = new Uint8Array(listed.reduce((size, file) => size + file.nameBytes.length + 1, 0));
-    let at = 0;
-    for (const {nameBytes} of listed) {
-      names.set(nameBytes, at);
-      at += nameBytes.length + 1;  // a zero byte ends each name
+  function checked({status, text}) {
+    page.check.inFlight = false;
+    if (page.check.again) {
+      requestCheck();  // what this check says is already out of date
+      return;
     }
-    page.checkChunks = [];
-    const status = withBytes([names], (pointer) =>
-      page.module._tw_web_check(language === 'en' ? 1 : 0, pointer, names.length));
-    const text = status < 0 ? say('checkNothing') :
-        new TextDecoder('utf-8').decode(concatenate(page.checkChunks));
-    page.checkChunks = null;
-    $('#check-output').textContent = text;
+    $('#check').removeAttribute('aria-busy');
+    showCheck(status, status < 0 ? say('checkNothing') : text);
+  }
+
+  // The check's verdict first, then its lines in order, the findings
+  // marked apart from the tables' counts.
+  const COUNT_LINE = /^ {2}(\d+ 行: \d+ 件を読み込み|lines: \d+; records stored: )/;
+  function showCheck(status, text) {
+    const [folderText, pageText] = LABELS[language].reportFolder;
+    const lines = text.replace(folderText, pageText).replace(/\n$/, '').split('\n');
+    const verdict = lines.pop();
     $('#check').dataset.status = String(status);
-  }
-
-  function concatenate(chunks) {
-    const all = new Uint8Array(chunks.reduce((size, chunk) => size + chunk.length, 0));
-    let at = 0;
-    for (const chunk of chunks) {
-      all.set(chunk, at);
-      at += chunk.length;
+    $('#check-summary').textContent = verdict;
+    const output = $('#check-output');
+    output.textContent = '';
+    for (const line of lines) {
+      const shown = document.createElement('span');
+      shown.textContent = line + '\n';
+      shown.className = COUNT_LINE.test(line) ? 'counts' :
+          /^ {2}/.test(line) ? 'finding' : 'heading';
+      output.appendChild(shown);
     }
-    return all;
-  }
-
-  function checkText(bytes) {
-    if (page.checkChunks) page.checkChunks.push(bytes);
+    output.hidden = lines.length === 0;
   }
 
   // Console output: the program's CP932 bytes, decoded as they arrive.
@@ -241,76 +285,57 @@
     show(text, stream === 2 ? 'error' : '');
   }
 
-  // A console read: the rest of the last answer, else the next answer.
-  async function readConsole(buffer, capacity) {
-    if (page.pendingInput.length === 0 && !page.inputEnded) {
-      const answer = await askForAnswer();
-      if (answer === null) {
-        page.inputEnded = true;
-      } else {
-        page.pendingInput = answer;
+  // The run waits for an answer: a field behind the prompt takes it.
+  function awaitAnswer() {
+    page.awaiting = true;
+    const input = document.createElement('input');
+    input.id = 'answer';
+    input.type = 'text';
+    input.autocomplete = 'off';
+    input.spellcheck = false;
+    input.setAttribute('aria-label', say('answer'));
+    input.addEventListener('keydown', (event) => {
+      // The Return that ends an input method's composition is not an
+      // answer (Safari reports it with key code 229 only).
+      if (event.key === 'Enter' && !event.isComposing && event.keyCode !== 229) {
+        event.preventDefault();
+        answer(input.value);
+      } else if (event.key === 'd' && event.ctrlKey && input.value === '') {
+        event.preventDefault();
+        endInput();
       }
-    }
-    if (page.pendingInput.length === 0) return 0;
-    const count = Math.min(capacity, page.pendingInput.length);
-    page.module.HEAPU8.set(page.pendingInput.subarray(0, count), buffer);
-    page.pendingInput = page.pendingInput.slice(count);
-    return count;
-  }
-
-  function askForAnswer() {
-    return new Promise((resolve) => {
-      page.answerWanted = resolve;
-      const input = document.createElement('input');
-      input.id = 'answer';
-      input.type = 'text';
-      input.autocomplete = 'off';
-      input.spellcheck = false;
-      input.addEventListener('keydown', (event) => {
-        // The Return that ends an input method's composition is not an
-        // answer (Safari reports it with key code 229 only).
-        if (event.key === 'Enter' && !event.isComposing && event.keyCode !== 229) {
-          event.preventDefault();
-          answer(input.value);
-        } else if (event.key === 'd' && event.ctrlKey && input.value === '') {
-          event.preventDefault();
-          endInput();
-        }
-      });
-      consoleView.appendChild(input);
-      setState('awaiting');
-      // The run has taken in every answer so far.
-      scheduleCheck();
-      input.focus({preventScroll: true});
-      consoleView.scrollTop = consoleView.scrollHeight;
     });
+    consoleView.appendChild(input);
+    setState('awaiting');
+    // The run has taken in every answer so far.
+    requestCheck();
+    input.focus({preventScroll: true});
+    consoleView.scrollTop = consoleView.scrollHeight;
   }
 
-  function takeAnswerWanted() {
-    const resolve = page.answerWanted;
-    page.answerWanted = null;
-    const input = $('#answer');
-    if (input) input.remove();
-    if (resolve) setState('running');
-    return resolve;
+  // True when the run was waiting for an answer, which it now gets.
+  function takeAwaiting() {
+    if (!page.awaiting) return false;
+    page.awaiting = false;
+    $('#answer')?.remove();
+    setState('running');
+    return true;
   }
 
   // Gives `text` as the answer: echoed behind the prompt as a console
   // would, then passed to the program as CP932 with a line end.
   function answer(text) {
-    const resolve = takeAnswerWanted();
-    if (!resolve) return;
+    if (!takeAwaiting()) return;
     show(text + '\n', 'answer');
     const {bytes} = Cp932.encode(text);
     const line = new Uint8Array(bytes.length + 1);
     line.set(bytes);
     line[bytes.length] = 0x0a;
-    resolve(line);
+    send({type: 'answer', bytes: line});
   }
 
   function endInput() {
-    const resolve = takeAnswerWanted();
-    if (resolve) resolve(null);
+    if (takeAwaiting()) send({type: 'answer', bytes: null});
   }
 
   function fileWritten(nameBytes, bytes) {
@@ -332,25 +357,26 @@
     }
     document.body.dataset.exitStatus = String(status);
     setState('ended');
-    scheduleCheck();
+    requestCheck();
+    // Where a keyboard user goes next: the report, else a new run.
+    (page.report ? $('#download') : $('#new-run')).focus();
   }
 
   function startRun() {
     consoleView.textContent = '';
     page.transcript = '';
-    page.pendingInput = new Uint8Array(0);
-    page.inputEnded = false;
     page.report = null;
+    ++page.reportRendering;
     $('#report').hidden = true;
     delete document.body.dataset.exitStatus;
     page.decoders = {1: new TextDecoder('shift_jis'), 2: new TextDecoder('shift_jis')};
     page.running = true;
     setState('running');
-    page.module._tw_web_run();
+    send({type: 'run'});
   }
 
   function newRun() {
-    if (!page.module || page.stopped) return;
+    if (!page.ready || page.stopped) return;
     if (!page.running) {
       startRun();
       return;
@@ -361,7 +387,10 @@
     endInput();
   }
 
-  // The report: a download under its own name, byte for byte, and a table.
+  // The report: a download under its own name, byte for byte, and a table,
+  // built a slice of rows at a time so that a report at capacity never
+  // holds up the page.
+  const ROWS_PER_SLICE = 200;
   function showReport() {
     const {name, bytes} = page.report;
     if (page.downloadUrl) URL.revokeObjectURL(page.downloadUrl);
@@ -376,16 +405,27 @@
     if (lines[lines.length - 1] === '') lines.pop();
     const rows = lines.map((line) => line.split(','));
     const width = Math.max(...rows.map((fields) => fields.length));
-    for (const fields of rows) {
-      const row = table.insertRow();
-      for (const field of fields) {
-        const cell = row.insertCell();
-        cell.textContent = field.trim();
-        if (/^\s*-?[\d.]+\s*$/.test(field)) cell.className = 'number';
+    const rendering = ++page.reportRendering;
+    const addRows = (from) => {
+      if (rendering !== page.reportRendering) return;
+      for (const fields of rows.slice(from, from + ROWS_PER_SLICE)) {
+        const row = table.insertRow();
+        for (const field of fields) {
+          const cell = row.insertCell();
+          cell.textContent = field.trim();
+          if (/^\s*-?[\d.]+\s*$/.test(field)) cell.className = 'number';
+        }
+        // The header lines are single texts across the whole table.
+        if (fields.length === 1) row.cells[0].colSpan = width;
       }
-      // The header lines are single texts across the whole table.
-      if (fields.length === 1) row.cells[0].colSpan = width;
-    }
+      if (from + ROWS_PER_SLICE < rows.length) {
+        setTimeout(() => addRows(from + ROWS_PER_SLICE), 0);
+      } else {
+        table.dataset.rows = String(rows.length);
+      }
+    };
+    delete table.dataset.rows;
+    addRows(0);
     $('#report').hidden = false;
   }
 
@@ -401,29 +441,21 @@
     setTimeout(() => URL.revokeObjectURL(link.href), 60000);
   }
 
-  // Bytes into the module's memory for one call.
-  function withBytes(arrays, call) {
-    const module = page.module;
-    const pointers = arrays.map((bytes) => {
-      const pointer = module._malloc(Math.max(bytes.length, 1));
-      module.HEAPU8.set(bytes, pointer);
-      return pointer;
-    });
-    try {
-      return call(...pointers);
-    } finally {
-      pointers.forEach((pointer) => module._free(pointer));
-    }
-  }
-
   function showProblem(text) {
     const problem = $('#file-problem');
     problem.textContent = text;
     problem.hidden = text === '';
   }
 
+  const workerReady = () => new Promise((resolve) => {
+    if (page.ready) resolve();
+    else page.whenReady.push(resolve);
+  });
+
+  // Each file is read by the worker, straight from the browser's file into
+  // the program's memory; the page never holds its bytes.
   async function addFiles(fileObjects) {
-    await page.ready;
+    await workerReady();
     showProblem('');
     for (const file of fileObjects) {
       const {bytes: nameBytes, exact} = Cp932.encode(file.name);
@@ -431,16 +463,20 @@
         showProblem(say('notEncodable', {name: file.name}));
         continue;
       }
-      const bytes = new Uint8Array(await file.arrayBuffer());
-      const stored = withBytes([nameBytes, bytes], (name, data) =>
-        page.module._tw_web_put_file(name, nameBytes.length, data, bytes.length));
+      $('#file-progress').textContent = say('adding', {name: file.name});
+      const id = page.nextId++;
+      const stored = await new Promise((resolve) => {
+        page.adding.set(id, resolve);
+        send({type: 'add', id, file, nameBytes});
+      });
+      $('#file-progress').textContent = '';
       if (!stored) {
         showProblem(say('noMemory', {name: file.name}));
         continue;
       }
       listFile(file.name, nameBytes, false);
     }
-    scheduleCheck();
+    requestCheck();
   }
 
   function listFile(name, nameBytes, written) {
@@ -457,14 +493,13 @@
       remove.type = 'button';
       remove.className = 'remove';
       remove.textContent = '×';
-      remove.title = say('remove');
-      remove.setAttribute('aria-label', say('remove'));
+      remove.title = say('remove', {name});
+      remove.setAttribute('aria-label', remove.title);
       remove.addEventListener('click', () => {
-        withBytes([nameBytes], (pointer) => page.module._tw_web_remove_file(pointer,
-            nameBytes.length));
+        send({type: 'remove', nameBytes});
         item.remove();
         page.files.delete(name);
-        scheduleCheck();
+        requestCheck();
       });
       item.append(pick, remove);
       fileList.appendChild(item);
@@ -492,6 +527,40 @@
     });
   }
 
+  // What the worker says.
+  const fromWorker = {
+    ready: () => {
+      page.ready = true;
+      page.whenReady.splice(0).forEach((resolve) => resolve());
+      startRun();
+    },
+    stopped: ({reason}) => stopped(reason),
+    awaiting: awaitAnswer,
+    console: ({stream, bytes}) => writeConsole(stream, bytes),
+    written: ({nameBytes, bytes}) => fileWritten(nameBytes, bytes),
+    ended: ({status}) => runEnded(status),
+    added: ({id, stored}) => {
+      const resolve = page.adding.get(id);
+      page.adding.delete(id);
+      resolve?.(stored);
+    },
+    checked,
+  };
+
+  function startWorker() {
+    // A browser without WebAssembly gets no further than this.
+    if (typeof WebAssembly !== 'object') throw new Error('WebAssembly is not available');
+    const source = new Blob([$('#worker-source').textContent], {type: 'text/javascript'});
+    const url = URL.createObjectURL(source);
+    page.worker = new Worker(url);
+    page.whenReady.push(() => URL.revokeObjectURL(url));
+    page.worker.onmessage = ({data}) => fromWorker[data.type](data);
+    page.worker.onerror = (event) => {
+      event.preventDefault();
+      stopped(event.message || 'the worker failed');
+    };
+  }
+
   function start() {
     for (const button of document.querySelectorAll('[data-language]')) {
       button.addEventListener('click', () => {
@@ -503,22 +572,16 @@
     $('#save-transcript').addEventListener('click', saveTranscript);
     watchDrops();
     applyLanguage();
+    showCheck(-1, say('checkNothing'));
     setState('loading');
-    const hooks = {readConsole, writeConsole, fileWritten, runEnded, checkText};
-    TallyWeave({
-      page: hooks,
-      wasmBinary: Uint8Array.from(atob(TW_WASM_BASE64), (character) => character.charCodeAt(0)),
-      print: () => {},
-      printErr: () => {},
-      onAbort: stopped,
-    }).then((module) => {
-      page.module = module;
-      moduleReady();
-      startRun();
-    }, stopped);
+    try {
+      startWorker();
+    } catch (error) {
+      stopped(error);
+    }
   }
 
-  // The module could not start (a browser without WebAssembly, say) or
+  // The program could not start (a browser without WebAssembly, say) or
   // stopped on a fault of its own: said once, on the console.
   function stopped(reason) {
     if (page.stopped) return;

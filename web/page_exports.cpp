@@ -1,13 +1,18 @@
-// What the page's script calls: start a run, put files in and take them
-// out, check the tables the run would merge. Names and contents are raw
-// bytes in the module's memory, placed there by the page (which allocates
-// them with malloc and frees them afterwards).
+// What the page's worker calls: start a run, put files in and take them
+// out, check the tables the run would merge. Names and arguments are raw
+// bytes in the module's memory, placed there by the worker (which allocates
+// them with malloc and frees them afterwards). A table's bytes are written
+// by the worker straight into the one buffer that the file then keeps.
 #include <emscripten.h>
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
+#include <new>
 #include <span>
+#include <string>
 #include <string_view>
+#include <utility>
 
 #include "check/check.h"
 #include "run/run.h"
@@ -21,6 +26,9 @@ EM_JS(void, tw_page_run_ended, (int status), { Module.page.runEnded(status); });
 
 namespace {
 
+// More options than the check has.
+constexpr std::size_t kMostOptions = 8;
+
 tw::web::WebPlatform& ThePlatform() {
   static tw::web::WebPlatform platform;
   return platform;
@@ -28,6 +36,24 @@ tw::web::WebPlatform& ThePlatform() {
 
 std::string_view Bytes(const char* data, int size) {
   return std::string_view(data, static_cast<std::size_t>(size));
+}
+
+// The bytes of the file being added, until it is named.
+std::string& StagedFile() {
+  static std::string staged;
+  return staged;
+}
+
+// Zero-separated texts as views into `bytes`, at most `views.size()`;
+// returns how many.
+std::size_t SplitAtZeros(std::string_view bytes, std::span<std::string_view> views) {
+  std::size_t count = 0;
+  while (!bytes.empty() && count < views.size()) {
+    const std::size_t end = std::min(bytes.find('\0'), bytes.size());
+    views[count++] = bytes.substr(0, end);
+    bytes.remove_prefix(std::min(end + 1, bytes.size()));
+  }
+  return count;
 }
 
 }  // namespace
@@ -41,10 +67,23 @@ EMSCRIPTEN_KEEPALIVE void tw_web_run() {
   tw_page_run_ended(status);
 }
 
-// 1 when the file was put in place, 0 when there was no memory for it.
-EMSCRIPTEN_KEEPALIVE int tw_web_put_file(const char* name, int name_size, const char* bytes,
-                                         int size) {
-  return ThePlatform().files().Put(Bytes(name, name_size), Bytes(bytes, size)) ? 1 : 0;
+// Adding a file takes two calls: the buffer for its `size` bytes, which the
+// worker fills, then its name. Null when there is no memory for it.
+EMSCRIPTEN_KEEPALIVE char* tw_web_stage_file(int size) {
+  std::string& staged = StagedFile();
+  try {
+    staged = std::string();
+    staged.resize(static_cast<std::size_t>(size));
+    return staged.data();
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+
+// Names the staged file, replacing a file of that name. 1 when the file was
+// put in place, 0 when there was no memory for it.
+EMSCRIPTEN_KEEPALIVE int tw_web_put_staged_file(const char* name, int name_size) {
+  return ThePlatform().files().Put(Bytes(name, name_size), std::exchange(StagedFile(), {})) ? 1 : 0;
 }
 
 EMSCRIPTEN_KEEPALIVE void tw_web_remove_file(const char* name, int name_size) {
@@ -53,18 +92,20 @@ EMSCRIPTEN_KEEPALIVE void tw_web_remove_file(const char* name, int name_size) {
 
 // Checks the tables the run has been given and, while it may ask for more,
 // the listed files it has not been given (`listed`: names in list order,
-// each ended by a zero byte), as tallyweave-check does; its text goes to the
-// page's check panel, in English when `english` is not 0. Returns the
-// check's exit status, or -1 when there is no table to check.
-EMSCRIPTEN_KEEPALIVE int tw_web_check(int english, const char* listed, int listed_size) {
+// each ended by a zero byte), as tallyweave-check does with the options
+// `options` (each ended by a zero byte, such as "--english"); its text goes
+// to the page's check panel. Returns the check's exit status, or -1 when
+// there is no table to check.
+EMSCRIPTEN_KEEPALIVE int tw_web_check(const char* options, int options_size, const char* listed,
+                                      int listed_size) {
   std::array<std::string_view, tw::web::kTablesToCheck> tables;
   const std::size_t table_count =
       tw::web::TablesToCheck(ThePlatform().run(), Bytes(listed, listed_size), tables);
   if (table_count == 0) return -1;
+  std::array<std::string_view, kMostOptions + 1 + tw::web::kTablesToCheck> arguments;
+  std::size_t count =
+      SplitAtZeros(Bytes(options, options_size), std::span(arguments.data(), kMostOptions));
   // The names follow "--": a file may be named like an option.
-  std::array<std::string_view, tw::web::kTablesToCheck + 2> arguments;
-  std::size_t count = 0;
-  if (english != 0) arguments[count++] = "--english";
   arguments[count++] = "--";
   for (std::size_t t = 0; t < table_count; ++t) arguments[count++] = tables[t];
   ThePlatform().set_checking(true);

@@ -6,26 +6,31 @@
 // The page's check panel is held against the native tallyweave-check in the
 // same way: the same text, in both languages.
 //
-//   TW_PAGE=.../tallyweave.html TW_NATIVE=.../tallyweave [TW_SCREENSHOT=...png]
-//   [TW_NATIVE_CHECK=.../tallyweave-check] [TW_CHECK_SCREENSHOT=...png]
+// The page is also held to what a phone, a keyboard and a screen reader
+// need (axe-core finds no violation; no sideways scroll at 390 px), and to
+// staying responsive while a 200 MB table is read and checked.
+//
+//   TW_PAGE=.../tallyweave.html TW_NATIVE=.../tallyweave
+//   [TW_NATIVE_CHECK=.../tallyweave-check] [TW_SCREENSHOTS=folder]
 //   node --test page_test.mjs
 import assert from 'node:assert/strict';
 import {spawnSync} from 'node:child_process';
-import {existsSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync} from 'node:fs';
+import {createRequire} from 'node:module';
+import {existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync}
+  from 'node:fs';
 import {createServer} from 'node:http';
 import {tmpdir} from 'node:os';
 import {basename, dirname, join, resolve} from 'node:path';
 import {after, before, describe, test} from 'node:test';
-import {pathToFileURL} from 'node:url';
+import {fileURLToPath, pathToFileURL} from 'node:url';
 
 import puppeteer from 'puppeteer-core';
 
-const HERE = import.meta.dirname;
+const HERE = dirname(fileURLToPath(import.meta.url));
 const PAGE = resolve(process.env.TW_PAGE ?? join(HERE, '../../build/wasm/tallyweave.html'));
 const NATIVE = resolve(process.env.TW_NATIVE ?? join(HERE, '../../build/release/tallyweave'));
 const NATIVE_CHECK = resolve(process.env.TW_NATIVE_CHECK ?? join(dirname(NATIVE), 'tallyweave-check'));
-const SCREENSHOT = process.env.TW_SCREENSHOT;
-const CHECK_SCREENSHOT = process.env.TW_CHECK_SCREENSHOT;
+const SCREENSHOTS = process.env.TW_SCREENSHOTS;
 const EXAMPLES = join(HERE, '../../examples');
 const PAGE_URL = pathToFileURL(PAGE).href;
 
@@ -72,9 +77,12 @@ after(async () => {
 
 // A fresh tab on the page. Every request it makes is recorded and anything
 // but the page itself (and the page's own blob: downloads) is refused.
-async function openPage(url = PAGE_URL) {
+const DESKTOP = {width: 1280, height: 960};
+const PHONE = {width: 390, height: 844};
+
+async function openPage(url = PAGE_URL, viewport = DESKTOP) {
   const page = await browser.newPage();
-  await page.setViewport({width: 1280, height: 960});
+  await page.setViewport(viewport);
   const requests = [];
   const strays = [];
   // Script errors and refusals of the page's own policy show here.
@@ -244,17 +252,37 @@ function checkNative(files, names, {english = false} = {}) {
   return {status: run.status, text: run.stdout.toString('utf8')};
 }
 
-// Waits for the check panel to show `expected` ({status, text}), then
-// compares, so that a difference is shown in full.
-async function expectCheck(page, expected) {
-  const shown = () => page.$eval('#check', (panel) => ({
-    status: Number(panel.dataset.status),
-    text: panel.querySelector('#check-output').textContent,
-  }));
-  await page.waitForFunction((text) =>
+// What the page's check panel shows of the native check's text: the last
+// line (the verdict, or why the tables cannot be checked) first, as the
+// summary, then the other lines in order; the report is said to go to the
+// page's list of tables, not to a folder.
+function asPanel({status, text}) {
+  const lines = text
+      .replace(' (written in the folder tallyweave starts in)',
+          ' (added to the list of tables on this page)')
+      .replace('（tallyweave を起動するフォルダーに書かれます）',
+          '（このページの成績ファイルの一覧に加わります）')
+      .replace(/\n$/, '').split('\n');
+  const summary = lines.pop();
+  return {status, summary, text: lines.map((line) => line + '\n').join('')};
+}
+
+const shownCheck = (page) => page.$eval('#check', (panel) => ({
+  status: Number(panel.dataset.status),
+  summary: panel.querySelector('#check-summary').textContent,
+  text: panel.querySelector('#check-output').textContent,
+}));
+
+// Waits for the check panel to show what the native check said
+// ({status, text}), then compares, so that a difference is shown in full.
+async function expectCheck(page, native) {
+  const expected = asPanel(native);
+  await page.waitForFunction(({summary, text}) =>
+    !document.querySelector('#check').hasAttribute('aria-busy') &&
+    document.querySelector('#check-summary').textContent === summary &&
     document.querySelector('#check-output').textContent === text, {timeout: 5000},
-  expected.text).catch(() => {});
-  assert.deepEqual(await shown(), expected);
+  expected).catch(() => {});
+  assert.deepEqual(await shownCheck(page), expected);
 }
 
 // One run in the page and the same run on the console, compared. `kept`
@@ -295,10 +323,6 @@ describe('the page opened from disk', () => {
     const rows = await page.$$eval('#report-table tr', (trs) => trs.map((tr) => tr.textContent));
     assert.equal(rows.length, asText(reportBytes).trimEnd().split('\n').length);
     assert.ok(rows.some((row) => row.includes('山田太郎')));
-    if (SCREENSHOT) {
-      await page.click('[data-language="ja"]');
-      await page.screenshot({path: SCREENSHOT, fullPage: true});
-    }
     await closePage(opened);
   });
 
@@ -415,7 +439,7 @@ describe('the table check beside the dialogue', () => {
     const opened = await openPage();
     const {page, requests} = opened;
     await page.click('[data-language="ja"]');
-    await page.waitForFunction(() => document.querySelector('#check-output').textContent ===
+    await page.waitForFunction(() => document.querySelector('#check-summary').textContent ===
         '成績ファイルを加えると、統合の前に点検します。');
     await addByPicker(page, SAMPLES);
     // Before any answer: the added tables in list order.
@@ -455,7 +479,6 @@ describe('the table check beside the dialogue', () => {
     assert.match(japanese.text, /problems\.csv の 2 行目: 引用符の中のカンマも区切りになり/);
     assert.match(japanese.text, /problems\.csv の 3 行目: 得点「７０」は全角数字です。/);
     await expectCheck(page, japanese);
-    if (CHECK_SCREENSHOT) await page.screenshot({path: CHECK_SCREENSHOT, fullPage: true});
     await page.click('[data-language="en"]');
     const english = checkNative(files, ['kokugo.csv', 'problems.csv'], {english: true});
     assert.match(english.text, /problems\.csv, line 2: a comma inside quotation marks/);
@@ -507,5 +530,239 @@ describe('the page from a web server', () => {
     } finally {
       server.close();
     }
+  });
+});
+
+// axe-core's rules, run in the page as it stands; its violations, each
+// with the elements it found, as text.
+const AXE_SOURCE = readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
+async function accessibilityViolations(page) {
+  if (!await page.evaluate(() => 'axe' in window)) await page.evaluate(AXE_SOURCE);
+  const violations = await page.evaluate(async () =>
+    (await window.axe.run(document, {resultTypes: ['violations']})).violations.map((v) =>
+      `${v.id} (${v.impact}): ${v.help}: ${v.nodes.map((n) => n.target.join(' ')).join(', ')}`));
+  return violations;
+}
+
+// What a phone's width must not do to the page: scroll sideways, or wrap
+// the console's banner and rules.
+async function layoutProblems(page) {
+  return page.evaluate(() => {
+    const problems = [];
+    const root = document.documentElement;
+    if (root.scrollWidth > window.innerWidth) {
+      problems.push(`the page is ${root.scrollWidth} px wide in a ${window.innerWidth} px window`);
+    }
+    const walker = document.createTreeWalker(document.querySelector('#console'),
+        NodeFilter.SHOW_TEXT);
+    for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+      for (const match of node.data.matchAll(/^.*(={50}|-{40}|最大４つの成績を統合します).*$/gm)) {
+        const range = document.createRange();
+        range.setStart(node, match.index);
+        range.setEnd(node, match.index + match[0].length);
+        const tops = new Set([...range.getClientRects()].map((rect) => Math.round(rect.top)));
+        if (tops.size > 1) problems.push(`"${match[0].trim()}" wraps over ${tops.size} lines`);
+      }
+    }
+    return problems;
+  });
+}
+
+const inView = (page, selector) => page.$eval(selector, (element) => {
+  const rect = element.getBoundingClientRect();
+  return rect.height > 0 && rect.top >= 0 && rect.bottom <= window.innerHeight;
+});
+
+// The focus outline of the element that has the focus, as drawn.
+const focusOutline = (page) => page.evaluate(() => {
+  const element = document.activeElement;
+  const style = getComputedStyle(element);
+  return {
+    element: element.id || element.className || element.tagName,
+    visible: style.outlineStyle !== 'none' && parseFloat(style.outlineWidth) >= 2,
+  };
+});
+
+describe('the page for every screen and every user', () => {
+  // A quoted comma on line 2 (a finding), added beside the sample tables.
+  const QUOTED = {name: 'quoted.csv', bytes: Buffer.concat([
+    cp932('受験番号,氏名,個別記号,得点\r\n'), cp932('1,"青木,健",1A,50\r\n')])};
+
+  for (const [width, viewport] of [['desktop', DESKTOP], ['phone', PHONE]]) {
+    for (const language of ['ja', 'en']) {
+      test(`a whole run at the ${width}'s width in ${language}: no violation, nothing cut off`,
+          async () => {
+        const opened = await openPage(PAGE_URL, viewport);
+        const {page} = opened;
+        await page.click(`[data-language="${language}"]`);
+        await page.focus('#answer');
+        const stages = {};
+        const look = async (stage) => {
+          stages[stage] = {
+            violations: await accessibilityViolations(page),
+            layout: await layoutProblems(page),
+          };
+          if (SCREENSHOTS && ['findings', 'end'].includes(stage)) {
+            mkdirSync(SCREENSHOTS, {recursive: true});
+            await page.screenshot({path: join(SCREENSHOTS, `tallyweave-${width}-${language}-${stage}.png`),
+              fullPage: true});
+          }
+        };
+        // The first prompt: the way to add tables and the answer field are
+        // both in view, on a phone too.
+        assert.ok(await inView(page, '#file-picker'), 'the file picker is in view at the first prompt');
+        assert.ok(await inView(page, '#answer'), 'the answer field is in view at the first prompt');
+        assert.deepEqual(await focusOutline(page), {element: 'answer', visible: true});
+        await look('start');
+        await addByPicker(page, [...SAMPLES, QUOTED]);
+        await page.waitForFunction(() => document.querySelector('#check').dataset.status === '1' &&
+            !document.querySelector('#check').hasAttribute('aria-busy'));
+        await look('findings');
+        // The findings stand out from the counts, below the verdict.
+        const marks = await page.$$eval('#check-output span', (lines) => lines.map((line) =>
+          ({kind: line.className, back: getComputedStyle(line).backgroundColor})));
+        const findings = marks.filter((line) => line.kind === 'finding');
+        const counts = marks.filter((line) => line.kind === 'counts');
+        assert.equal(findings.length, 1);
+        assert.equal(counts.length, 4);
+        assert.notEqual(findings[0].back, counts[0].back);
+        assert.ok(await page.$eval('#check-summary', (summary) => summary.getBoundingClientRect().bottom <=
+            document.querySelector('#check-output').getBoundingClientRect().top));
+        // Each table's remove button says which table it removes.
+        const removeNames = await page.$$eval('#file-list .remove', (buttons) =>
+          buttons.map((button) => button.getAttribute('aria-label')));
+        assert.deepEqual(removeNames, [...SAMPLES, QUOTED].map(({name}) =>
+          language === 'ja' ? `${name} を削除` : `Remove ${name}`));
+        await answer(page, 'kokugo.csv');
+        await page.waitForSelector('body[data-state="awaiting"] #answer');
+        await look('mid-run');
+        for (const reply of ['sugaku.csv', 'eigo.csv', '', '']) await answer(page, reply);
+        await waitForEnd(page);
+        await page.waitForFunction(() => document.querySelector('#report-table').dataset.rows);
+        // The run's end hands the focus to the report's download.
+        assert.deepEqual(await focusOutline(page), {element: 'download', visible: true});
+        await look('end');
+        // Every control shows the focus when reached with Tab.
+        const reached = new Set();
+        for (let step = 0; step < 30; ++step) {
+          await page.keyboard.press('Tab');
+          const outline = await focusOutline(page);
+          if (outline.element === 'BODY') continue;  // past the last control
+          assert.ok(outline.visible, `no visible focus on ${outline.element}`);
+          reached.add(outline.element);
+        }
+        for (const control of ['new-run', 'download', 'file-picker', 'console', 'file-name', 'remove']) {
+          assert.ok(reached.has(control), `Tab never reached ${control}: ${[...reached]}`);
+        }
+        for (const [stage, {violations, layout}] of Object.entries(stages)) {
+          assert.deepEqual(violations, [], `axe-core at ${stage}`);
+          assert.deepEqual(layout, [], `layout at ${stage}`);
+        }
+        await closePage(opened);
+      });
+    }
+  }
+});
+
+// The private memory (resident, not shared with files) of the largest
+// renderer process of the test's browser, in bytes. A page and its workers
+// run in one renderer; the renderers are found through their parents.
+function rendererMemory() {
+  const browserPid = browser.process().pid;
+  const parentOf = (pid) => {
+    try {
+      return Number(readFileSync(`/proc/${pid}/status`, 'utf8').match(/^PPid:\s+(\d+)/m)[1]);
+    } catch {
+      return 0;
+    }
+  };
+  let largest = 0;
+  for (const entry of readdirSync('/proc').filter((name) => /^\d+$/.test(name))) {
+    let cmdline;
+    try {
+      cmdline = readFileSync(`/proc/${entry}/cmdline`, 'utf8');
+    } catch {
+      continue;
+    }
+    if (!cmdline.includes('--type=renderer')) continue;
+    let ancestor = Number(entry);
+    for (let up = 0; up < 4 && ancestor > 1 && ancestor !== browserPid; ++up) ancestor = parentOf(ancestor);
+    if (ancestor !== browserPid) continue;
+    try {
+      const status = readFileSync(`/proc/${entry}/status`, 'utf8');
+      const kib = (field) => Number(status.match(new RegExp(`^${field}:\\s+(\\d+)`, 'm'))[1]);
+      largest = Math.max(largest, (kib('RssAnon') + kib('RssShmem')) * 1024);
+    } catch {
+      // ended meanwhile
+    }
+  }
+  return largest;
+}
+
+describe('the page with a 200 MB table', () => {
+  test('answers keys within 100 ms throughout, in less memory than two copies of the table',
+      async () => {
+    // The sample table A, then 200 MiB of lines that are passed over.
+    const filler = Buffer.from('#' + 'x'.repeat(77) + '\r\n');
+    const size = 200 * 1024 * 1024;
+    const big = Buffer.alloc(size, filler);
+    sample('kokugo.csv').bytes.copy(big);
+    const dir = mkdtempSync(join(scratch, 'big-'));
+    writeFileSync(join(dir, 'big.csv'), big);
+
+    const opened = await openPage();
+    const {page} = opened;
+    // How late the page's script saw each key, from the moment the browser
+    // took it in, and every task that held the page's thread for 50 ms or more.
+    await page.evaluate(() => {
+      window.twDelays = [];
+      window.twLongTasks = [];
+      addEventListener('keydown', (event) => window.twDelays.push(performance.now() - event.timeStamp),
+          true);
+      new PerformanceObserver((list) => {
+        for (const entry of list.getEntries()) window.twLongTasks.push(entry.duration);
+      }).observe({entryTypes: ['longtask']});
+    });
+    const baseline = rendererMemory();
+    let peak = baseline;
+    let probing = true;
+    let presses = 0;
+    let slowestPress = 0;
+    // A key every 50 ms, and a look at the memory, until the run and the
+    // check that follows it are done.
+    const probe = (async () => {
+      while (probing) {
+        const started = Date.now();
+        await page.keyboard.press('Shift');
+        slowestPress = Math.max(slowestPress, Date.now() - started);
+        ++presses;
+        peak = Math.max(peak, rendererMemory());
+        await new Promise((done) => setTimeout(done, 50));
+      }
+    })();
+    const picker = await page.$('#file-picker');
+    await picker.uploadFile(join(dir, 'big.csv'), join(EXAMPLES, 'sugaku.csv'));
+    await waitForListed(page, ['big.csv', 'sugaku.csv']);
+    for (const reply of ['big.csv', 'sugaku.csv', '', '']) await answer(page, reply);
+    const shown = await waitForEnd(page);
+    await page.waitForFunction(() => !document.querySelector('#check').hasAttribute('aria-busy'),
+        {timeout: 120000});
+    probing = false;
+    await probe;
+    const delays = await page.evaluate(() => window.twDelays);
+    const longTasks = await page.evaluate(() => window.twLongTasks);
+    const mib = (bytes) => (bytes / 1048576).toFixed(0);
+    console.log(`# 200 MiB table: ${presses} keys, slowest seen by the page after ` +
+        `${Math.max(...delays).toFixed(1)} ms (a whole press from the test: ${slowestPress} ms); ` +
+        `tasks of 50 ms or more on the page's thread: ${longTasks.map(Math.round).join(', ') || 'none'} ` +
+        `ms; renderer private ` +
+        `memory ${mib(baseline)} MiB before, at most ${mib(peak)} MiB`);
+    assert.equal(shown.status, 0);
+    assert.equal(shown.report, 'big.TBL.csv');
+    assert.ok(delays.length >= presses * 0.9, 'the page saw the keys');
+    assert.ok(Math.max(...delays) < 100, `a key waited ${Math.max(...delays)} ms`);
+    assert.ok(longTasks.every((duration) => duration < 100), `tasks of ${longTasks} ms`);
+    assert.ok(peak < 2 * size, `the renderer took ${mib(peak)} MiB`);
+    await closePage(opened);
   });
 });
