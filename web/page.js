@@ -27,6 +27,14 @@
       checkLines: 'What the check says, table by table',
       checkNothing: 'Add tables to have them checked before the merge.',
       checking: 'Checking the tables…',
+      fix: 'Write corrected copies',
+      fixHint: 'Adds a corrected copy of each table whose findings need no judgement to the ' +
+          'tables (name.fixed.csv); answer the copies in place of the tables.',
+      fixed: 'Corrected copies added to the tables: {names}. Answer them in place of the ' +
+          'tables they copy.',
+      // The check speaks of its command-line option; here a button does it.
+      fixPhrases: [[' (--fix does this)', ' (the button below does this)'],
+        ['tallyweave-check --fix writes corrected copies', 'the button below writes corrected copies']],
       // The check speaks of a console program run in a folder; the page's
       // report goes to its own list.
       reportFolder: [' (written in the folder tallyweave starts in)',
@@ -65,6 +73,12 @@
       checkLines: '成績ファイルごとの点検結果',
       checkNothing: '成績ファイルを加えると、統合の前に点検します。',
       checking: '成績ファイルを点検しています…',
+      fix: '直した写しを作る',
+      fixHint: '判断なしで直せる指摘のある成績ファイルを直した写し（名前.fixed.csv）を作り、' +
+          '成績ファイルの一覧に加えます。元のファイルの代わりに写しを答えてください。',
+      fixed: '直した写しを成績ファイルに加えました: {names}。元のファイルの代わりに答えてください。',
+      fixPhrases: [['（--fix で直せます）', '（下のボタンで直せます）'],
+        ['tallyweave-check --fix で直した写しを書けます', '下のボタンで直した写しを作れます']],
       reportFolder: ['（tallyweave を起動するフォルダーに書かれます）',
         '（このページの成績ファイルの一覧に加わります）'],
       report: '統合表',
@@ -170,7 +184,7 @@
     files: new Map(),    // display name -> {nameBytes, written}, in list order
     adding: new Map(),   // id of an 'add' the worker has not answered -> its resolve
     nextId: 1,
-    check: {inFlight: false, again: false, id: 0},
+    check: {inFlight: false, again: false, id: 0, copies: null, fixed: null},
     running: false,
     awaiting: false,     // the run waits for an answer
     abandoning: false,
@@ -229,29 +243,87 @@
     page.check.inFlight = true;
     page.check.again = false;
     $('#check').setAttribute('aria-busy', 'true');
+    sendCheck(false);
+  }
+
+  function sendCheck(fix) {
     const listed = [...page.files.values()].filter((file) => !file.written)
         .map((file) => file.nameBytes);
     // The check's own arguments; the page's choice of tables follows them.
     const options = language === 'en' ? ['--english'] : [];
-    send({type: 'check', id: ++page.check.id, options, listed});
+    if (fix) options.push('--fix');
+    send({type: 'check', id: ++page.check.id, options, listed, fix});
   }
 
-  function checked({status, text}) {
+  // The button beside the findings: the check writes its corrected copies,
+  // which join the tables, and checks again.
+  function writeCopies() {
+    if (!page.ready || page.stopped || page.check.inFlight) return;
+    page.check.inFlight = true;
+    page.check.copies = [];
+    $('#check').setAttribute('aria-busy', 'true');
+    sendCheck(true);
+  }
+
+  function copyWritten({nameBytes}) {
+    const name = new TextDecoder('shift_jis').decode(nameBytes);
+    listFile(name, nameBytes, false);
+    page.check.copies?.push(name);
+  }
+
+  function checked({status, text, fix, fixable}) {
     page.check.inFlight = false;
+    if (fix) {
+      // What the fix says: the copies added, or why none was written (the
+      // check's own lines after its verdict).
+      const copies = page.check.copies ?? [];
+      page.check.copies = null;
+      const why = text.replace(/\n$/, '').split('\n').slice(-1)[0];
+      page.check.fixed = copies.length > 0 ? say('fixed', {names: copies.join(', ')}) : why;
+      requestCheck();
+      return;
+    }
     if (page.check.again) {
       requestCheck();  // what this check says is already out of date
       return;
     }
     $('#check').removeAttribute('aria-busy');
-    showCheck(status, status < 0 ? say('checkNothing') : text);
+    showCheck(status, status < 0 ? say('checkNothing') : text, fixable);
+  }
+
+  // The fix button, when a copy would mend something, and what the last
+  // fix did.
+  function showCheckActions(status, fixable) {
+    const actions = $('#check-actions');
+    actions.textContent = '';
+    if (page.check.fixed) {
+      const done = document.createElement('p');
+      done.className = 'fixed';
+      done.setAttribute('role', 'status');
+      done.textContent = page.check.fixed;
+      actions.appendChild(done);
+      page.check.fixed = null;
+    }
+    if (status !== 1 || !(fixable > 0)) return;
+    const button = document.createElement('button');
+    button.type = 'button';
+    button.id = 'write-copies';
+    button.textContent = say('fix');
+    button.addEventListener('click', writeCopies);
+    const hint = document.createElement('p');
+    hint.className = 'hint';
+    hint.textContent = say('fixHint');
+    actions.append(button, hint);
   }
 
   // The check's verdict first, then its lines in order, the findings
   // marked apart from the tables' counts.
   const COUNT_LINE = /^ {2}(\d+ 行: \d+ 件を読み込み|lines: \d+; records stored: )/;
-  function showCheck(status, text) {
+  function showCheck(status, text, fixable = 0) {
     const [folderText, pageText] = LABELS[language].reportFolder;
-    const lines = text.replace(folderText, pageText).replace(/\n$/, '').split('\n');
+    let shown = text.replace(folderText, pageText);
+    for (const [option, button] of LABELS[language].fixPhrases) shown = shown.split(option).join(button);
+    const lines = shown.replace(/\n$/, '').split('\n');
     const verdict = lines.pop();
     $('#check').dataset.status = String(status);
     $('#check-summary').textContent = verdict;
@@ -265,6 +337,7 @@
       output.appendChild(shown);
     }
     output.hidden = lines.length === 0;
+    showCheckActions(status, fixable);
   }
 
   // Console output: the program's CP932 bytes, decoded as they arrive.
@@ -538,6 +611,7 @@
     awaiting: awaitAnswer,
     console: ({stream, bytes}) => writeConsole(stream, bytes),
     written: ({nameBytes, bytes}) => fileWritten(nameBytes, bytes),
+    copy: copyWritten,
     ended: ({status}) => runEnded(status),
     added: ({id, stored}) => {
       const resolve = page.adding.get(id);

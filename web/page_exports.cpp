@@ -38,6 +38,12 @@ std::string_view Bytes(const char* data, int size) {
   return std::string_view(data, static_cast<std::size_t>(size));
 }
 
+// What the last check found.
+tw::CheckSummary& LastCheck() {
+  static tw::CheckSummary summary;
+  return summary;
+}
+
 // The bytes of the file being added, until it is named.
 std::string& StagedFile() {
   static std::string staged;
@@ -109,9 +115,13 @@ EMSCRIPTEN_KEEPALIVE int tw_web_check(const char* options, int options_size, con
   arguments[count++] = "--";
   for (std::size_t t = 0; t < table_count; ++t) arguments[count++] = tables[t];
   ThePlatform().set_checking(true);
-  const int status = tw::RunCheck(ThePlatform(), std::span(arguments.data(), count));
+  LastCheck() = tw::CheckSummary{};
+  const int status = tw::RunCheck(ThePlatform(), std::span(arguments.data(), count), &LastCheck());
   ThePlatform().set_checking(false);
   return status;
 }
+
+// How many findings of the last check a corrected copy mends (--fix).
+EMSCRIPTEN_KEEPALIVE int tw_web_check_fixable() { return LastCheck().fixable; }
 
 }  // extern "C"

@@ -79,7 +79,10 @@
   const hooks = {
     readConsole,
     writeConsole: (stream, bytes) => post({type: 'console', stream, bytes}, [bytes.buffer]),
-    fileWritten: (nameBytes, bytes) =>
+    // What a run writes is its report; what a check writes, a corrected
+    // copy of a table, which stays here with the tables.
+    fileWritten: (nameBytes, bytes) => checkChunks ?
+      post({type: 'copy', nameBytes}, [nameBytes.buffer]) :
       post({type: 'written', nameBytes, bytes}, [nameBytes.buffer, bytes.buffer]),
     runEnded: (status) => post({type: 'ended', status}),
     checkText: (bytes) => {
@@ -127,7 +130,7 @@
     withBytes([nameBytes], (name) => module._tw_web_remove_file(name, nameBytes.length));
   }
 
-  function check({id, options, listed}) {
+  function check({id, options, listed, fix}) {
     const encoder = new TextEncoder();
     const optionBytes = zeroEnded(options.map((option) => encoder.encode(option)));
     const listedBytes = zeroEnded(listed);
@@ -138,7 +141,7 @@
     const text = checkChunks.map((chunk) => decoder.decode(chunk, {stream: true})).join('') +
         decoder.decode();
     checkChunks = null;
-    post({type: 'checked', id, status, text});
+    post({type: 'checked', id, status, text, fix, fixable: module._tw_web_check_fixable()});
   }
 
   const handlers = {run, answer: ({bytes}) => answer(bytes), add, remove, check};

@@ -85,6 +85,10 @@ struct TableState {
   std::array<UnencodableCharacter, kListedCharacters> unencodable{};
   std::size_t unencodable_count = 0;
   std::int32_t fixable_findings = 0;  // findings a corrected copy of this table mends
+  // Pupils whose stored name or code holds what a copy drops (blanks at the
+  // ends, quotation marks): alone they may differ from nobody, but once
+  // another table is corrected they would.
+  std::int32_t invisible_marks = 0;
 };
 
 struct CheckState {
@@ -334,6 +338,7 @@ class Checker {
   void CheckReportName();
 
   bool WriteCopies();
+  std::int32_t SameFileEarlier(std::int32_t t);
   bool AskToFix();
   bool WriteCopy(std::int32_t t, std::string_view copy_name);
 
@@ -759,18 +764,23 @@ void Checker::CheckNameAndCode(std::int32_t t, const TableRow& row, const PupilR
   TableState& table = Table(t);
   const bool mended = fixed.written && fixed.outcome == LineOutcome::kStored &&
                       !fixed.differences.name && !fixed.differences.code;
-  const bool utf8 = table.encoding == TableEncoding::kUtf8 &&
-                    (BeyondAscii(pupil.name.text) || BeyondAscii(pupil.code.text));
   const bool name_cut = differences.name && pupil.name_cp932.size > kNameLength;
   const bool code_cut = differences.code && pupil.code_cp932.size > kCodeLength;
-  if (utf8) {
-    // Said once for the whole table; what a copy in Shift_JIS would still
-    // cut is said here.
+  if (table.encoding == TableEncoding::kUtf8 &&
+      (BeyondAscii(shown.name) || BeyondAscii(shown.code))) {
+    // Garbled: said once for the whole table; what a copy in Shift_JIS
+    // would still cut is said here.
     table.utf8_names = true;
     if (table.first_utf8_line == 0) table.first_utf8_line = row.first_line;
-  } else if ((pupil.name_cell->quoted || pupil.code_cell->quoted) && mended) {
-    if (findings_->At(Kind::kQuotes, t, row.first_line, Fixable(t, true))) {
-      out_.Line(say::kQuotes, {TableText(t, shown.name), TableText(t, shown.code)});
+    if (mended) return;
+  } else if (mended) {
+    // What a person does not see made the difference: quotation marks, or
+    // blanks that count towards the bytes kept.
+    const bool quotes = pupil.name_cell->quoted || pupil.code_cell->quoted;
+    const Kind kind = quotes ? Kind::kQuotes : Kind::kBlanks;
+    if (findings_->At(kind, t, row.first_line, Fixable(t, true))) {
+      out_.Line(quotes ? say::kQuotes : say::kBlanksKept,
+                {TableText(t, shown.name), TableText(t, shown.code)});
     }
     return;
   } else if (!name_cut && !code_cut) {
@@ -874,6 +884,7 @@ void Checker::NoteRecord(std::int32_t t, std::int32_t line, std::int32_t slot,
   facts.blank_ends =
       blanks(pupil->name, *pupil->name_cell) || blanks(pupil->code, *pupil->code_cell);
   facts.quotes = pupil->name_cell->quoted || pupil->code_cell->quoted;
+  if (facts.blank_ends || facts.quotes) ++Table(t).invisible_marks;
   facts.utf8_text = encoding == TableEncoding::kUtf8 &&
                     (BeyondAscii(pupil->name.text) || BeyondAscii(pupil->code.text));
 }
@@ -1042,12 +1053,8 @@ void Checker::CheckSplits() {
       return facts[static_cast<std::size_t>(r)].utf8_text !=
              facts[static_cast<std::size_t>(group[0])].utf8_text;
     });
-    if (encodings_differ) {
-      for (const std::int16_t r : group) mixed[mixed_count++] = r;
-      continue;
-    }
-    // Blanks and quotation marks a copy drops; letters of another width it
-    // leaves as they are.
+    // Blanks and quotation marks a copy drops, and a UTF-8 table it
+    // converts; letters of another width it leaves as they are.
     const bool fixable = std::all_of(group.begin(), group.end(), [&](std::int16_t r) {
       return facts[static_cast<std::size_t>(r)].seen_key ==
              facts[static_cast<std::size_t>(group[0])].seen_key;
@@ -1058,6 +1065,10 @@ void Checker::CheckSplits() {
         if (f.blank_ends || f.quotes)
           Fixable(state_.store.tableno[static_cast<std::size_t>(r)], true);
       }
+    }
+    if (encodings_differ) {
+      for (const std::int16_t r : group) mixed[mixed_count++] = r;
+      continue;
     }
     const ShownRecord shown = ShownOf(state_.store, group[0]);
     const Visible name = WithoutInvisibleEnds(shown.name, TableEncoding::kCp932);
@@ -1188,6 +1199,16 @@ bool Checker::WriteCopy(std::int32_t t, std::string_view copy_name) {
   return true;
 }
 
+// The earlier table that is the same file as table `t`, 0 when none.
+std::int32_t Checker::SameFileEarlier(std::int32_t t) {
+  const TableState& table = Table(t);
+  for (std::int32_t earlier = 1; earlier < t; ++earlier) {
+    const TableState& other = Table(earlier);
+    if (table.identified && other.identified && table.id == other.id) return earlier;
+  }
+  return 0;
+}
+
 bool Checker::WriteCopies() {
   const bool cp932_names = platform_.FileNameEncoding() == TextEncoding::kCp932;
   std::array<std::string_view, kTableCount> copy_names{};
@@ -1207,9 +1228,26 @@ bool Checker::WriteCopies() {
                       state_.copy_names[static_cast<std::size_t>(t - 1)]);
     any = true;
   }
+  // Once one table is corrected, the others lose their invisible blanks
+  // and quotation marks too, so that no pupil stays apart from a corrected
+  // table by them.
+  for (std::int32_t t = 1; any && t <= table_count_; ++t) {
+    TableState& table = Table(t);
+    auto& copy = copy_names[static_cast<std::size_t>(t - 1)];
+    if (!copy.empty() || table.invisible_marks == 0 || table.unencodable_count > 0) continue;
+    copy = FixedCopyName(TrimTrailingBlanks(View(table.answer)), cp932_names,
+                         state_.copy_names[static_cast<std::size_t>(t - 1)]);
+  }
   if (!any) {
     if (!refused) out_.Line(say::kFixNothing);
     return true;
+  }
+  for (std::int32_t t = 1; t <= table_count_; ++t) {
+    const std::int32_t earlier = SameFileEarlier(t);
+    if (earlier != 0) {
+      copy_names[static_cast<std::size_t>(t - 1)] =
+          copy_names[static_cast<std::size_t>(earlier - 1)];
+    }
   }
   // Nothing is overwritten: one existing name stops every copy.
   for (std::int32_t t = 1; t <= table_count_; ++t) {
@@ -1223,7 +1261,7 @@ bool Checker::WriteCopies() {
   }
   for (std::int32_t t = 1; t <= table_count_; ++t) {
     const std::string_view copy = copy_names[static_cast<std::size_t>(t - 1)];
-    if (copy.empty()) continue;
+    if (copy.empty() || SameFileEarlier(t) != 0) continue;  // one copy of one file
     if (!WriteCopy(t, copy)) return false;
     out_.Line(say::kFixWritten, {Arg::FileName(copy), Arg::FileName(Table(t).name)});
   }
@@ -1289,8 +1327,9 @@ int Checker::Run(std::span<const std::string_view> tables, bool fix, bool ask,
   if (findings.count() == 0) {
     out_.Line(say::kClean);
   } else {
-    out_.Line(say::kFindingCount, {findings.count()});
+    // The verdict stands last, where the page looks for it.
     if (findings.fixable() > 0 && !fix) out_.Line(say::kFixableCount, {findings.fixable()});
+    out_.Line(say::kFindingCount, {findings.count()});
   }
   if (!fix && ask && findings.fixable() > 0) fix = AskToFix();
   bool copies_written = true;

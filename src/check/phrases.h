@@ -6,6 +6,7 @@
 #ifndef TALLYWEAVE_CHECK_PHRASES_H_
 #define TALLYWEAVE_CHECK_PHRASES_H_
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -117,8 +118,9 @@ inline constexpr Phrase kFindingCount(
     u8"指摘 {0} 件: 統合表は表の見た目どおりにはなりません。",
     u8"Findings: {0}. The report will not show what the tables seem to say.");
 inline constexpr Phrase kFixableCount(
-    u8"うち {0} 件は、判断なしで直せます: tallyweave-check --fix で直した写しを書けます。",
-    u8"{0} of them need no judgement to fix: tallyweave-check --fix writes corrected copies.");
+    u8"判断なしで直せる指摘: {0} 件（tallyweave-check --fix で直した写しを書けます）",
+    u8"Findings that need no judgement to fix: {0} (tallyweave-check --fix writes corrected "
+    u8"copies).");
 
 // ---------------------------------------------------------------------------
 // Corrected copies.
@@ -164,6 +166,7 @@ enum class Kind {
   kStop,
   kNotPupil,
   kQuotes,
+  kBlanks,
   kShifted,
   kNameCut,
   kCodeCut,
@@ -190,6 +193,7 @@ inline constexpr Phrase kKindNames[kKindCount] = {
     {u8"止まる行", u8"lines that stop the run"},
     {u8"生徒でない行", u8"lines that are no pupil's"},
     {u8"引用符", u8"quotation marks"},
+    {u8"見えない空白", u8"invisible blanks"},
     {u8"ずれる欄", u8"shifted cells"},
     {u8"長い氏名", u8"long names"},
     {u8"長い個別記号", u8"long codes"},
@@ -204,10 +208,16 @@ inline constexpr Phrase kKindNames[kKindCount] = {
     {u8"統合表の名前", u8"report name"},
 };
 inline constexpr std::string_view kKindIds[kKindCount] = {
-    "encoding",        "tabs",      "columns",        "table-name", "same-file", "passed-over",
-    "line-break",      "stop",      "not-a-pupil",    "quotes",     "shifted",   "name-cut",
-    "code-cut",        "long-line", "exam-number",    "score",      "duplicate", "split",
-    "mixed-encodings", "merged",    "more-than-four", "report-name"};
+    "encoding",    "tabs",           "columns",    "table-name",  "same-file",
+    "passed-over", "line-break",     "stop",       "not-a-pupil", "quotes",
+    "blanks",      "shifted",        "name-cut",   "code-cut",    "long-line",
+    "exam-number", "score",          "duplicate",  "split",       "mixed-encodings",
+    "merged",      "more-than-four", "report-name"};
+static_assert(std::ranges::none_of(kKindIds, [](std::string_view id) { return id.empty(); }),
+              "every kind has a name for scripts");
+static_assert(std::ranges::none_of(kKindNames,
+                                   [](const Phrase& name) { return name.english.empty(); }),
+              "every kind has a name for people");
 // Findings of one kind shown per table; the rest are counted.
 inline constexpr std::int32_t kShownPerKind = 5;
 
@@ -344,6 +354,12 @@ inline constexpr Phrase kQuotes(
     u8"the spreadsheet's quotation marks \" stay part of the values: the report shows the name "
     u8"\u201c{0}\u201d and the code \u201c{1}\u201d. Remove the quotation marks (--fix does "
     u8"this).");
+inline constexpr Phrase kBlanksKept(
+    u8"氏名か個別記号の前後の空白が値に残り、24 バイトと 10 バイトにも数えられるため、統合表には"
+    u8"氏名「{0}」、個別記号「{1}」が載ります。空白を取ってください（--fix で直せます）。",
+    u8"the blanks at the ends of the name or the code stay part of the values and count towards "
+    u8"the 24 and 10 bytes kept: the report shows the name \u201c{0}\u201d and the code "
+    u8"\u201c{1}\u201d. Remove the blanks (--fix does this).");
 inline constexpr Phrase kShifted(
     u8"引用符の中のカンマも区切りになり、欄がずれます。統合表には氏名「{0}」、個別記号「{1}」、"
     u8"得点 {2} が載ります。セルの中のカンマを消すか、別の文字にしてください。",

@@ -262,6 +262,11 @@ function asPanel({status, text}) {
           ' (added to the list of tables on this page)')
       .replace('（tallyweave を起動するフォルダーに書かれます）',
           '（このページの成績ファイルの一覧に加わります）')
+      .split(' (--fix does this)').join(' (the button below does this)')
+      .split('（--fix で直せます）').join('（下のボタンで直せます）')
+      .replace('tallyweave-check --fix writes corrected copies',
+          'the button below writes corrected copies')
+      .replace('tallyweave-check --fix で直した写しを書けます', '下のボタンで直した写しを作れます')
       .replace(/\n$/, '').split('\n');
   const summary = lines.pop();
   return {status, summary, text: lines.map((line) => line + '\n').join('')};
@@ -477,12 +482,12 @@ describe('the table check beside the dialogue', () => {
     const japanese = checkNative(files, ['kokugo.csv', 'problems.csv']);
     assert.equal(japanese.status, 1);
     assert.match(japanese.text, /problems\.csv の 2 行目: 引用符の中のカンマも区切りになり/);
-    assert.match(japanese.text, /problems\.csv の 3 行目: 得点「７０」は全角数字です。/);
+    assert.match(japanese.text, /problems\.csv の 3 行目: 得点「７０」は 0\.00 と読まれます。/);
     await expectCheck(page, japanese);
     await page.click('[data-language="en"]');
     const english = checkNative(files, ['kokugo.csv', 'problems.csv'], {english: true});
     assert.match(english.text, /problems\.csv, line 2: a comma inside quotation marks/);
-    assert.match(english.text, /problems\.csv, line 3: the score “７０” is written in full-width/);
+    assert.match(english.text, /problems\.csv, line 3: the score “７０” is read as 0\.00\. Write it/);
     await expectCheck(page, english);
     // Removed, the table is no longer checked; added again, it comes last.
     const remove = await page.$('#file-list li[data-name="kokugo.csv"] .remove');
@@ -492,6 +497,29 @@ describe('the table check beside the dialogue', () => {
     await expectCheck(page, checkNative(files, ['problems.csv', 'kokugo.csv'], {english: true}));
     await page.click('[data-language="ja"]');
     await expectCheck(page, checkNative(files, ['problems.csv', 'kokugo.csv']));
+    assert.deepEqual(requests, [PAGE_URL]);
+    await closePage(opened);
+  });
+
+  test('adds corrected copies to the tables, which merge as the console merges them', async () => {
+    const opened = await openPage();
+    const {page, requests} = opened;
+    await page.click('[data-language="en"]');
+    await addByPicker(page, [PROBLEMS]);
+    await expectCheck(page, checkNative([PROBLEMS], ['problems.csv'], {english: true}));
+    await page.click('#write-copies');
+    await page.waitForSelector('#file-list li[data-name="problems.fixed.csv"]');
+    // The copy the native check writes, and the check of it.
+    const dir = mkdtempSync(join(scratch, 'fix-'));
+    writeFileSync(join(dir, 'problems.csv'), PROBLEMS.bytes);
+    const fixed = spawnSync(NATIVE_CHECK, ['--fix', 'problems.csv'], {cwd: dir});
+    assert.equal(fixed.status, 1);
+    const copy = {name: 'problems.fixed.csv', bytes: readFileSync(join(dir, 'problems.fixed.csv'))};
+    await page.waitForFunction(() =>
+      /problems\.fixed\.csv/.test(document.querySelector('#check-actions').textContent));
+    // Answered in place of the table, the copy gives the console's report.
+    await runBoth(opened, {files: [], kept: [PROBLEMS, copy],
+      replies: [{click: 'problems.fixed.csv'}, 'problems.fixed.csv', '', '']});
     assert.deepEqual(requests, [PAGE_URL]);
     await closePage(opened);
   });
