@@ -263,7 +263,7 @@ def locate(stop, files, answers, readings):
     if stop.why == "failure":
         accept |= {(k, ANY) for k, a in enumerate(answers) if a.endswith(".TBL.csv")}
     if stop.why == "five":
-        prefix = stop.name10.decode("cp932", "ignore").strip(reading.INVISIBLE)
+        prefix = stop.name10.decode("cp932", "ignore").strip(reading.INVISIBLE + "\"")
         accept |= {(p.table, p.line) for rd in readings for p in rd.pupils if prefix and p.name.startswith(prefix)}
     return Place("-", 0, "the run stops: " + stop.message, frozenset(accept), True), None
 
@@ -272,7 +272,7 @@ def judge(opts, ts, truth, files, answers, folder):
     """Runs tallyweave until its report is complete, each time blanking the
     row of a stop the console names; the places where the report differs."""
     files, truth = dict(files), [list(t) for t in truth]
-    places, stopped = {}, set()
+    places, stops_in = {}, collections.Counter()
     judgement = Judgement(places, False)
     original = [reading.read_table(k, rows) for k, rows in enumerate(truth)]
     judgement.readings = original
@@ -302,7 +302,8 @@ def judge(opts, ts, truth, files, answers, folder):
         t = stop.table
         name = file_of(answers[t])
         sharing = [k for k, a in enumerate(answers) if file_of(a) == name]
-        if t in stopped:
+        stops_in[t] += 1
+        if stops_in[t] > 3:
             # A table that stops on line after line (tab-separated, say):
             # the rest of it is not judged.
             files[name] = b""
@@ -310,7 +311,6 @@ def judge(opts, ts, truth, files, answers, folder):
                 truth[k] = []
             judgement.blanked_tables |= set(sharing)
             continue
-        stopped.add(t)
         rows = [r for r in truth[t] if r.line <= line < r.line + r.span] or [Line(line, 1, [], "blank")]
         for row in rows:
             files[name] = blank_lines(files[name], row.line, row.span)
@@ -509,9 +509,10 @@ def fix_property(opts, ts, truth, folder, judgement, result):
     write_files(fixdir, ts.files)
     fixed = run_check(opts, fixdir, ts.answers, fix=True)
 
-    def fail(what):
-        result.count(result.kinds, "fix_failures")
-        result.events.append(("fix failure", "seed %d: %s" % (result.seed, what)))
+    def fail(what, kinds=None):
+        kinds = kinds or result.kinds
+        result.count(kinds, "fix_failures")
+        result.events.append(("fix failure " + "+".join(sorted(kinds)), "seed %d: %s" % (result.seed, what)))
 
     if fixed.error:
         return fail("check --fix: " + fixed.error)
@@ -533,14 +534,13 @@ def fix_property(opts, ts, truth, folder, judgement, result):
     for n, f in after.findings.items():
         kinds = kinds_of_finding(ts, f)
         if not kinds & NEVER_FIXED:
-            fail("after --fix, finding %d at %s (%s)" % (n, " ".join(label(w, l) for w, l, _ in f),
-                                                         "+".join(sorted(kinds))))
+            fail("after --fix, finding %d at %s" % (n, " ".join(label(w, l) for w, l, _ in f)), kinds)
     refixed = judge(opts, ts, truth, files, answers, fixdir)
     for place in refixed.places.values():
         kinds = kinds_of_place(ts, place, refixed.readings)
         if not kinds & NEVER_FIXED:
-            fail("after --fix the report still differs at %s (%s): %s" % (
-                label(place.where, place.line), "+".join(sorted(kinds)), place.why))
+            fail("after --fix the report still differs at %s: %s" % (label(place.where, place.line), place.why),
+                 kinds)
 
 
 def explain(check, judgement):
@@ -568,8 +568,8 @@ def print_table(totals, out):
 
 def main(argv=None):
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--tallyweave", required=True)
-    parser.add_argument("--check", required=True)
+    parser.add_argument("--tallyweave", help="the program")
+    parser.add_argument("--check", help="tallyweave-check")
     parser.add_argument("--sets", type=int, default=200)
     parser.add_argument("--seed", type=int, default=1, help="seed of the first set; set i has seed+i")
     parser.add_argument("--jobs", type=int, default=os.cpu_count() or 1)
@@ -578,7 +578,15 @@ def main(argv=None):
     parser.add_argument("--time-limit", type=float, default=0, help="stop starting sets after this many seconds")
     parser.add_argument("--timeout", type=float, default=30, help="seconds one program run may take")
     parser.add_argument("--show", type=int, default=5, help="examples printed per class of miss or alarm (0: all)")
+    parser.add_argument("--list-kinds", action="store_true", help="print the kinds of variants and stop")
     opts = parser.parse_args(argv)
+    if opts.list_kinds:
+        for name, kind in generator.KINDS.items():
+            fixed = "-" if kind.sort == "same" else "fixed" if kind.fixable else "never fixed"
+            print("%-26s %-7s %-11s %s" % (name, kind.sort, fixed, kind.describe))
+        return 0
+    if not opts.tallyweave or not opts.check:
+        parser.error("--tallyweave and --check name the programs")
     opts.tallyweave, opts.check = os.path.abspath(opts.tallyweave), os.path.abspath(opts.check)
 
     started = time.monotonic()

@@ -200,7 +200,7 @@ KINDS = {
     "long_name": Kind("differs", False, 2, "name over 24 bytes"),
     "long_code": Kind("differs", False, 2, "code over 10 bytes"),
     "cut_collision": Kind("differs", False, 2, "two names equal after the cut"),
-    "fullwidth_code": Kind("differs", True, 2, "code in full-width letters in one table"),
+    "fullwidth_code": Kind("differs", False, 2, "code in full-width letters in one table"),
     "duplicate_pupil": Kind("differs", False, 3, "the same pupil twice in one table"),
     "five_records": Kind("differs", False, 1, "five records of one pupil"),
     "over_capacity": Kind("differs", False, 0.15, "over 5000 records"),
