@@ -217,6 +217,7 @@ KINDS = {
     "same_file_twice": Kind("differs", False, 1, "the same file given for two tables"),
     "a_without_dot": Kind("differs", False, 0.5, "table A named without a dot"),
     "report_as_table": Kind("differs", False, 0.3, "the report's name given as a table"),
+    "name_deleted": Kind("differs", False, 1, "a row whose name was deleted, its number kept"),
     # habits of exports that change nothing a person sees
     "exam_float": Kind("same", True, 2, "exam numbers written 20119.0"),
     "quoted_numbers": Kind("same", True, 2, "quotes around numbers only"),
@@ -234,6 +235,8 @@ KINDS = {
     "cr_line_ends": Kind("same", True, 1, "CR line ends"),
     "remarks_column": Kind("same", True, 1, "a remarks column after the score"),
     "long_decimals": Kind("same", True, 1, "computed score with many decimals"),
+    "second_header_row": Kind("same", True, 1, "a second header row (,,,100 under 得点)"),
+    "exam_leading_zeros": Kind("same", True, 1, "exam numbers with a leading zero (01023)"),
 }
 
 # Kinds whose effect is on the whole run rather than on lines.
@@ -242,7 +245,8 @@ RUN_KINDS = {"same_file_twice", "a_without_dot", "report_as_table", "over_capaci
 # Table-wide kinds of which a table takes at most one from each group.
 EXCLUSIVE = [{"utf8", "utf8_not_cp932", "utf8_ascii", "halfwidth_kana"},
              {"tab_separated", "blank_after_comma", "quote_text_cells", "quoted_numbers"},
-             {"columns_reordered", "pandas_index"}, {"lf_line_ends", "cr_line_ends"}]
+             {"columns_reordered", "pandas_index"}, {"lf_line_ends", "cr_line_ends"},
+             {"exam_float", "exam_leading_zeros", "exam_over_7"}]
 
 
 # ------------------------------------------------------------- builder ---
@@ -940,6 +944,38 @@ def apply_long_decimals(b):
     return b.line_variant(["long_decimals"], t, [row])
 
 
+def apply_name_deleted(b):
+    t, row = b.pick_row()
+    if not row:
+        return None
+    # A pupil who left: the name is gone, the number and class stay.
+    t.cell(row, "name").text = ""
+    row.role, row.pupil = "note", None
+    return b.line_variant(["name_deleted"], t, [row])
+
+
+def apply_second_header_row(b):
+    t = b.rng.choice(b.tables)
+    headers = [r for r in t.rows if r.role == "header"]
+    if not headers or "score" not in t.columns:
+        return None
+    row = Row([Cell("") for _ in t.columns], "header")
+    t.cell(row, "score").text = b.rng.choice(["100", "(100点満点)", "満点100"])
+    t.rows.insert(t.rows.index(headers[0]) + 1, row)
+    return b.line_variant(["second_header_row"], t, [row])
+
+
+def apply_exam_leading_zeros(b):
+    t = b.pick_table("exam_leading_zeros")
+    if not t:
+        return None
+    for row in t.pupil_rows():
+        cell = t.cell(row, "exam")
+        if cell.text.isdigit():
+            cell.text = "0" + cell.text
+    return b.table_variant(["exam_leading_zeros"], t)
+
+
 def apply_tab_separated(b):
     t = b.pick_table("tab_separated")
     if not t:
@@ -1032,7 +1068,10 @@ def build_set(seed):
         b.variants.append(Variant(("over_capacity",), run=True))
     if b.romaji:
         apply_utf8_ascii(b)
-    for kind in kinds:
+    # Kinds that rebuild a table's columns first, so that no later variant
+    # is lost with the rows they drop.
+    first = ("pandas_index", "columns_reordered", "remarks_column")
+    for kind in sorted(kinds, key=lambda k: k not in first):
         if kind not in SET_KINDS:
             APPLY[kind](b)
     letters = list(b.tables)
