@@ -7,15 +7,18 @@
 #include <cstdint>
 #include <string_view>
 
+#include "check/findings.h"
+#include "check/fix.h"
+#include "check/names.h"
 #include "check/phrases.h"
-#include "check/table_text.h"
+#include "check/reading.h"
+#include "check/table_rows.h"
 #include "check/user_text.h"
 #include "merge/key_index.h"
 #include "merge/merged_rows.h"
 #include "run/report_lines.h"
 #include "tables/loader.h"
 #include "tables/record_store.h"
-#include "tables/scanner.h"
 #include "textio/buffers.h"
 #include "textio/bytes.h"
 #include "textio/cp932_decode.h"
@@ -26,17 +29,10 @@ namespace tw {
 namespace {
 
 namespace say = phrases;
+using say::Kind;
 
 constexpr std::string_view kLetters[kTableCount] = {"A", "B", "C", "D"};
 
-// ---------------------------------------------------------------------------
-// Storage, sized at the start and never grown.
-
-// Bytes of a long line kept beyond the 80 the loader reads, to show what
-// a person sees there.
-constexpr std::size_t kSpillLength = 176;
-// Bytes of a dropped line end shown in a finding.
-constexpr std::size_t kShownTailLength = 40;
 // The report's merged rows show an exam number in 7 columns and a score in
 // 6 with 2 decimals.
 constexpr int kExamNumberWidth = 7;
@@ -44,48 +40,81 @@ constexpr int kScoreWidth = 6;
 constexpr int kScoreDecimals = 2;
 // Places listed in one finding about several lines.
 constexpr std::size_t kListedPlaces = 6;
+// Characters without a CP932 form listed for a table.
+constexpr std::size_t kListedCharacters = 5;
+// Bytes of a header row kept to show the order of its columns.
+constexpr std::size_t kHeaderBytes = 160;
+
+// ---------------------------------------------------------------------------
+// Storage, sized at the start and never grown.
+
+// What the findings over all tables need of each stored record.
+struct RecordFacts {
+  std::int32_t line = 0;
+  bool pupil = false;  // a pupil's row to a person (and read in the default columns)
+  // Who the pupil is to a person, and the name and code exactly as seen.
+  std::uint64_t person_key = 0;
+  std::uint64_t seen_key = 0;
+  bool blank_ends = false;  // blanks or ideographic spaces at the ends made it into the store
+  bool quotes = false;      // quotation marks made it into the store
+  bool utf8_text = false;   // the name or code is UTF-8 beyond ASCII
+};
+
+struct UnencodableCharacter {
+  char32_t code_point = 0;
+  std::int32_t line = 0;
+};
 
 struct TableState {
   FileNameBuffer answer{};  // the name as tallyweave's answer buffer holds it
   std::string_view name;    // the argument, as given
   FileId id;
   bool identified = false;  // `id` is known
+  TableSurvey survey;
+  TableEncoding encoding = TableEncoding::kCp932;
+  ColumnMap columns;
+  std::int32_t header_line = 0;
+  std::array<char, kHeaderBytes> header{};
+  std::size_t header_size = 0;
+  bool columns_reported = false;
+  bool tabs_reported = false;
   std::int32_t lines = 0;
   std::int32_t passed_over = 0;
-  bool byte_order_mark = false;
-  bool any_other = false;  // some line that is neither ASCII nor UTF-8
-  std::int32_t first_utf8_line = 0;
-  std::array<std::int32_t, say::kKindCount> kind_counts{};
+  std::int32_t first_utf8_line = 0;  // the first line a person reads otherwise in CP932
+  bool utf8_names = false;           // a pupil's name or code comes out garbled
+  std::array<UnencodableCharacter, kListedCharacters> unencodable{};
+  std::size_t unencodable_count = 0;
+  std::int32_t fixable_findings = 0;  // findings a corrected copy of this table mends
 };
 
 struct CheckState {
   RecordStore store;
   RunCounters counters;
   KeyIndex index;
-  // The line each record comes from, and a hash of its name and code as
-  // written, before they are cut.
-  std::array<std::int32_t, kStoreCapacity> line_of;
-  std::array<std::uint64_t, kStoreCapacity> uncut_key;
+  std::array<RecordFacts, kStoreCapacity> facts;
+  std::array<std::int16_t, kStoreCapacity> key_of;     // key number of each record
+  std::array<std::int16_t, kStoreCapacity> by_person;  // records ordered by person key
+  std::array<std::int16_t, kStoreCapacity> group_starts;
+  // The records of one key, and of one key in one table.
+  std::array<std::int16_t, kStoreCapacity> key_records;
+  std::array<std::int16_t, kStoreCapacity> table_records;
+  std::array<std::int16_t, kStoreCapacity> mixed;
   std::array<TableState, kTableCount> tables;
-  std::array<char, 8192> read_ahead;
+  TableRows rows;
+  TableRow row;
+  // A corrected row, and the store in which tallyweave's reading of it is
+  // tried without touching the run's.
+  std::array<char, kFixedRowBytes> fixed;
+  RecordStore trial_store;
+  std::array<char, 8192> survey_buffer;
+  std::array<char, 8192> copy_buffer;
+  std::array<std::array<char, kFileNameLength + 16>, kTableCount> copy_names;
 };
 
 CheckState& State() {
   static CheckState state;
   return state;
 }
-
-// ---------------------------------------------------------------------------
-
-class TableSource : public ByteSource {
- public:
-  TableSource(Platform& platform, FileHandle file) : platform_(platform), file_(file) {}
-  IoResult Fill(std::span<char> buffer) override { return platform_.ReadFile(file_, buffer); }
-
- private:
-  Platform& platform_;
-  FileHandle file_;
-};
 
 class ConsoleSource : public ByteSource {
  public:
@@ -96,7 +125,8 @@ class ConsoleSource : public ByteSource {
   Platform& platform_;
 };
 
-std::uint64_t HashBytes(std::string_view bytes, std::uint64_t hash) {
+std::uint64_t HashBytes(std::string_view bytes) {
+  std::uint64_t hash = 0xCBF29CE484222325u;
   for (const char byte : bytes) {
     hash ^= static_cast<unsigned char>(byte);
     hash *= 0x100000001B3u;  // FNV-1a
@@ -104,252 +134,230 @@ std::uint64_t HashBytes(std::string_view bytes, std::uint64_t hash) {
   return hash;
 }
 
-// A line as a person sees it: the 80 bytes the loader reads and what the
-// reader dropped after them.
-struct WrittenLine {
-  std::array<char, kLineLength + kSpillLength> bytes{};
-  std::size_t size = 0;
-  std::size_t full_length = 0;  // the line's real length when it was cut
-  bool cut = false;
-  bool utf8 = false;
-
-  std::string_view view() const { return std::string_view(bytes.data(), size); }
-  std::string_view field(std::size_t index) const { return WrittenField(view(), index); }
-};
-
-// A plain number's value as the report shows it differs from the written
-// one by no more than the rounding to two decimals: the scan kept what was
-// written (a digit at byte 80, for one, is lost).
-bool CloseToWritten(float score, std::string_view value, bool utf8) {
-  double written = 0.0;
-  if (!PlainNumberValue(value, utf8, written)) return true;
-  return std::fabs(static_cast<double>(score) - written) <= 0.005 + 1e-9 * std::fabs(written);
+bool BeyondAscii(std::string_view text) {
+  return std::any_of(text.begin(), text.end(),
+                     [](char byte) { return static_cast<unsigned char>(byte) >= 0x80; });
 }
 
 std::string_view Shown(std::string_view rendered) {
   return rendered.substr(std::min(rendered.find_first_not_of(' '), rendered.size()));
 }
 
-class Checker {
- public:
-  Checker(Platform& platform, UserText& out) : platform_(platform), out_(out), state_(State()) {}
-
-  int Run(std::span<const std::string_view> tables, CheckSummary* summary);
-
- private:
-  bool ReadTable(std::int32_t table_index);
-  void CheckLine(std::int32_t table_index, const LineBuffer& line, const WrittenLine& written,
-                 const TakenLine& taken);
-  void CheckRecord(std::int32_t table_index, const WrittenLine& written, std::int32_t slot);
-  void CheckCut(std::int32_t table_index, const WrittenLine& written,
-                std::string_view written_field, std::string_view kept, std::size_t width,
-                say::Kind kind, const Phrase& phrase);
-  void CheckScore(std::int32_t table_index, const WrittenLine& written, float score);
-  void CheckExamNumber(std::int32_t table_index, const WrittenLine& written,
-                       std::int32_t exam_number);
-  void CheckPassedOver(std::int32_t table_index, const LineBuffer& line,
-                       const WrittenLine& written);
-  void CheckLongLine(std::int32_t table_index, const WrittenLine& written);
-  void FinishTableEncoding(std::int32_t table_index);
-  void CheckKeys();
-  void CheckEncodingsAgree();
-  void CheckReportName();
-
-  // A finding about one line: counted, and shown unless the table has shown
-  // enough of its kind.
-  bool StartLineFinding(std::int32_t table_index, say::Kind kind);
-  void StartFinding() { ++findings_; }
-  void FileFinding(std::int32_t table_index) {
-    ++findings_;
-    out_.Say(say::kFilePlace, {Arg::FileName(state_.tables[table_index - 1].name)});
-  }
-  void SayPlaces(std::int32_t key, bool same_table_only, std::int32_t table_index);
-  void ShowMoreOfKinds(std::int32_t table_index);
-
-  Platform& platform_;
-  UserText& out_;
-  CheckState& state_;
-  std::int32_t table_count_ = 0;
-  std::int32_t line_number_ = 0;
-  std::int32_t findings_ = 0;
-  bool run_stops_ = false;
-  bool overflow_shown_ = false;
-  bool mixed_encodings_ = false;
-  std::int32_t stored_ = 0;
-};
-
-bool Checker::StartLineFinding(std::int32_t table_index, say::Kind kind) {
-  ++findings_;
-  TableState& table = state_.tables[table_index - 1];
-  if (++table.kind_counts[static_cast<std::size_t>(kind)] > say::kShownPerKind) return false;
-  out_.Say(say::kPlace, {Arg::FileName(table.name), line_number_});
-  return true;
-}
-
-void Checker::ShowMoreOfKinds(std::int32_t table_index) {
-  const TableState& table = state_.tables[table_index - 1];
-  for (std::size_t kind = 0; kind < say::kKindCount; ++kind) {
-    const std::int32_t more = table.kind_counts[kind] - say::kShownPerKind;
-    if (more > 0)
-      out_.Line(say::kMoreOfKind, {Arg::FileName(table.name), more, say::kKindNames[kind]});
-  }
+bool FitsExamNumberField(std::int32_t exam_number) {
+  FieldBuffer buffer;
+  return RenderInteger(exam_number, kExamNumberWidth, buffer).front() != '*';
 }
 
 // ---------------------------------------------------------------------------
-// One line.
+// A pupil's row as a person reads it, and as the report will show it.
 
-void Checker::CheckLongLine(std::int32_t table_index, const WrittenLine& written) {
-  if (!written.cut) return;
-  // Past the fourth field nothing is read anyway; what matters is the part
-  // of a name, code or score beyond byte 80.
-  const std::string_view read = written.view().substr(0, kLineLength);
-  if (std::count(read.begin(), read.end(), ',') > kFieldCommas) return;
-  std::string_view tail = written.view().substr(kLineLength);
-  tail = tail.substr(0, std::min(tail.find(','), kShownTailLength));
-  if (OnlyBlanksFrom(tail, 0)) return;
-  if (!StartLineFinding(table_index, say::Kind::kLongLine)) return;
-  out_.Line(say::kLongLine,
-            {static_cast<std::int64_t>(written.full_length), Arg::TableBytes(tail, written.utf8)});
-}
+// A text of a pupil in CP932, as the report would hold it if it showed
+// what a person reads: the table's own bytes when it is CP932, else their
+// conversion, of which the first bytes are kept (enough to compare with
+// and to show what the report keeps of a long name).
+struct Cp932Text {
+  std::string_view text;  // CP932 bytes: the table's, or the first of `converted`
+  std::size_t size = 0;   // bytes of the whole conversion
+  bool encodable = true;
+  std::array<char, 64> converted;
 
-void Checker::CheckPassedOver(std::int32_t table_index, const LineBuffer& line,
-                              const WrittenLine& written) {
-  CommaPositions commas;
-  std::int32_t comma_count = 0;
-  ncomma(line, commas, comma_count);
-  if (comma_count < kFieldCommas) return;
-  const std::string_view score = TrimmedValue(written.field(3));
-  if (!HasAsciiDigit(score) && !HasFullWidthDigit(score, written.utf8)) return;
-  if (!StartLineFinding(table_index, say::Kind::kPassedOver)) return;
-  const std::string_view first = TrimmedValue(written.field(0));
-  const Phrase& why = first.empty()                            ? say::kFirstFieldEmpty
-                      : HasFullWidthDigit(first, written.utf8) ? say::kFirstFieldFullWidth
-                      : HasAsciiDigit(first)                   ? say::kFirstNumberZero
-                                                               : say::kFirstFieldNoNumber;
-  out_.Line(say::kPassedOver, {why, Arg::TableBytes(score, written.utf8),
-                               Arg::TableBytes(TrimmedValue(written.field(1)), written.utf8)});
-}
+  std::string_view view() const { return text; }
+  bool complete() const { return size == text.size(); }
+};
 
-void Checker::CheckExamNumber(std::int32_t table_index, const WrittenLine& written,
-                              std::int32_t exam_number) {
-  FieldBuffer buffer;
-  const std::string_view shown = Shown(RenderInteger(exam_number, kExamNumberWidth, buffer));
-  const std::string_view value = TrimmedValue(written.field(0));
-  if (shown.front() == '*') {
-    if (!StartLineFinding(table_index, say::Kind::kExamNumber)) return;
-    out_.Line(say::kExamRange, {Arg::TableBytes(value, written.utf8)});
+void ConvertToCp932(std::string_view text, TableEncoding encoding, Cp932Text& result) {
+  result.size = 0;
+  result.encodable = true;
+  if (encoding == TableEncoding::kCp932) {
+    result.text = text;
+    result.size = text.size();
     return;
   }
-  if (IsPlainNumber(value, /*decimals_allowed=*/false, written.utf8)) return;
-  if (!StartLineFinding(table_index, say::Kind::kExamNumber)) return;
-  const bool decimals =
-      IsPlainNumber(value, /*decimals_allowed=*/true, written.utf8) && HasDot(value);
-  out_.Line(decimals ? say::kExamDecimals : say::kExamOther,
-            {Arg::TableBytes(value, written.utf8), static_cast<std::int64_t>(exam_number)});
-}
-
-// What to say of a score, given as written and as the report shows it;
-// nullptr when the two agree. Each phrase takes those two, in this order.
-const Phrase* ScorePhrase(float score, std::string_view value, std::string_view shown, bool utf8) {
-  if (value.empty()) return &say::kScoreEmpty;
-  if (HasFullWidthDigit(value, utf8)) return &say::kScoreFullWidth;
-  if (!HasAsciiDigit(value)) return &say::kScoreNotNumber;
-  if (shown.front() == '*') return &say::kScoreRange;
-  if (!IsPlainNumber(value, /*decimals_allowed=*/true, utf8) ||
-      !CloseToWritten(score, value, utf8)) {
-    return &say::kScoreOther;
-  }
-  return nullptr;
-}
-
-void Checker::CheckScore(std::int32_t table_index, const WrittenLine& written, float score) {
-  FieldBuffer buffer;
-  const std::string_view shown = Shown(RenderReal(score, kScoreWidth, kScoreDecimals, buffer));
-  const std::string_view value = TrimmedValue(written.field(3));
-  const Phrase* phrase = ScorePhrase(score, value, shown, written.utf8);
-  if (phrase == nullptr || !StartLineFinding(table_index, say::Kind::kScore)) return;
-  out_.Line(*phrase, {Arg::TableBytes(value, written.utf8), Arg::TableBytes(shown, false)});
-}
-
-// A name or code longer than the `width` bytes the store keeps, unless what
-// is cut off is blanks only (the store fills with blanks anyway).
-void Checker::CheckCut(std::int32_t table_index, const WrittenLine& written,
-                       std::string_view written_field, std::string_view kept, std::size_t width,
-                       say::Kind kind, const Phrase& phrase) {
-  if (written_field.size() <= width || OnlyBlanksFrom(written_field, width)) return;
-  if (!StartLineFinding(table_index, kind)) return;
-  const bool split = CutSplitsCharacter(written_field, width, written.utf8);
-  out_.Line(phrase,
-            {Arg::TableBytes(written_field, written.utf8),
-             static_cast<std::int64_t>(written_field.size()), Arg::TableBytes(kept, written.utf8),
-             split ? say::kCutInsideCharacter : say::kNothing});
-}
-
-void Checker::CheckRecord(std::int32_t table_index, const WrittenLine& written, std::int32_t slot) {
-  const auto at = static_cast<std::size_t>(slot);
-  const std::string_view name = TrimTrailingBlanks(View(state_.store.name[at]));
-  const std::string_view code = TrimTrailingBlanks(View(state_.store.birth[at]));
-  const std::string_view written_name = written.field(1);
-  const std::string_view written_code = written.field(2);
-  state_.uncut_key[at] =
-      HashBytes(TrimTrailingBlanks(written_code),
-                HashBytes(TrimTrailingBlanks(written_name), 0xCBF29CE484222325u) ^ 0xFF);
-
-  bool quoted_comma = false;
-  if (HasQuotes(written.view(), quoted_comma)) {
-    if (!StartLineFinding(table_index, say::Kind::kQuotes)) return;
-    FieldBuffer buffer;
-    const Arg shown_score = Arg::TableBytes(
-        Shown(RenderReal(state_.store.score[at], kScoreWidth, kScoreDecimals, buffer)), false);
-    out_.Line(
-        quoted_comma ? say::kQuotedComma : say::kQuotes,
-        {Arg::TableBytes(name, written.utf8), Arg::TableBytes(code, written.utf8), shown_score});
-    // The fields a person sees are not those the program reads: nothing
-    // more to compare on this line.
-    return;
-  }
-  CheckCut(table_index, written, written_name, name, kNameLength, say::Kind::kNameCut,
-           say::kNameCut);
-  CheckCut(table_index, written, written_code, code, kCodeLength, say::Kind::kCodeCut,
-           say::kCodeCut);
-  CheckExamNumber(table_index, written, state_.store.examno[at]);
-  CheckScore(table_index, written, state_.store.score[at]);
-}
-
-void Checker::CheckLine(std::int32_t table_index, const LineBuffer& line,
-                        const WrittenLine& written, const TakenLine& taken) {
-  CheckLongLine(table_index, written);
-  switch (taken.outcome) {
-    case LineOutcome::kPassedOver:
-      ++state_.tables[table_index - 1].passed_over;
-      CheckPassedOver(table_index, line, written);
-      return;
-    case LineOutcome::kMalformed:
-      run_stops_ = true;
-      if (StartLineFinding(table_index, say::Kind::kStop)) {
-        out_.Line(say::kMalformed, {static_cast<std::int64_t>(taken.exam_number),
-                                    static_cast<std::int64_t>(taken.comma_count),
-                                    static_cast<std::int64_t>(state_.counters.nrec)});
-      }
-      // The lines after it are checked as if it were mended.
-      --state_.counters.nrec;
-      return;
-    case LineOutcome::kOverflow:
-      run_stops_ = true;
-      if (!overflow_shown_ && StartLineFinding(table_index, say::Kind::kStop)) {
-        out_.Line(say::kOverflow);
-      }
-      overflow_shown_ = true;
-      return;
-    case LineOutcome::kStored: {
-      const std::int32_t slot = state_.counters.nrec - 1;
-      ++stored_;
-      state_.line_of[static_cast<std::size_t>(slot)] = line_number_;
-      CheckRecord(table_index, written, slot);
-      return;
+  std::size_t kept = 0;
+  const auto put = [&](char byte) {
+    if (kept < result.converted.size()) result.converted[kept++] = byte;
+    ++result.size;
+  };
+  while (!text.empty()) {
+    const TableCharacter character = NextCharacter(text, encoding);
+    text.remove_prefix(character.length);
+    const std::uint32_t code = character.code_point == 0 ? 0 : Cp932CodeOf(character.code_point);
+    if (code == 0) {
+      result.encodable = false;
+      continue;
     }
+    if (code > 0xFF) put(static_cast<char>(code >> 8));
+    put(static_cast<char>(code));
   }
+  result.text = std::string_view(result.converted.data(), kept);
 }
+
+struct PupilReading {
+  const Cell* exam_cell = nullptr;
+  const Cell* name_cell = nullptr;
+  const Cell* code_cell = nullptr;
+  const Cell* score_cell = nullptr;
+  Visible name;
+  Visible code;
+  Cp932Text name_cp932;
+  Cp932Text code_cp932;
+  std::string_view exam_text;  // visible
+  std::string_view score_text;
+  PersonNumber exam;
+  PersonNumber score;
+};
+
+void ReadPupil(const Cells& cells, const ColumnMap& columns, TableEncoding encoding,
+               PupilReading& pupil) {
+  pupil.exam_cell = &cells.at(columns.of(Role::kExamNumber));
+  pupil.name_cell = &cells.at(columns.of(Role::kName));
+  pupil.code_cell = &cells.at(columns.of(Role::kCode));
+  pupil.score_cell = &cells.at(columns.of(Role::kScore));
+  pupil.name = WithoutInvisibleEnds(pupil.name_cell->text, encoding);
+  pupil.code = WithoutInvisibleEnds(pupil.code_cell->text, encoding);
+  ConvertToCp932(pupil.name.text, encoding, pupil.name_cp932);
+  ConvertToCp932(pupil.code.text, encoding, pupil.code_cp932);
+  pupil.exam_text = WithoutInvisibleEnds(pupil.exam_cell->text, encoding).text;
+  pupil.score_text = WithoutInvisibleEnds(pupil.score_cell->text, encoding).text;
+  pupil.exam = ReadNumber(pupil.exam_text, encoding);
+  pupil.score = ReadNumber(pupil.score_text, encoding);
+}
+
+// What the report shows of one record.
+struct ShownRecord {
+  std::string_view name;  // as stored, without trailing blanks
+  std::string_view code;
+  std::int32_t exam_number = 0;
+  float score = 0.0f;
+};
+
+ShownRecord ShownOf(const RecordStore& store, std::int32_t slot) {
+  const auto at = static_cast<std::size_t>(slot);
+  return {TrimTrailingBlanks(View(store.name[at])), TrimTrailingBlanks(View(store.birth[at])),
+          store.examno[at], store.score[at]};
+}
+
+struct Differences {
+  bool name = false;
+  bool code = false;
+  bool exam_number = false;
+  bool score = false;
+
+  bool any() const { return name || code || exam_number || score; }
+};
+
+bool ScoreShownAsRead(float score, const PersonNumber& read) {
+  if (read.kind != NumberKind::kNumber) return false;
+  // Far inside the field's range the rendering need not be looked at.
+  const bool plainly_fits = score > -99.0f && score < 999.0f;
+  FieldBuffer buffer;
+  if (!plainly_fits &&
+      Shown(RenderReal(score, kScoreWidth, kScoreDecimals, buffer)).front() == '*') {
+    return false;
+  }
+  return std::fabs(static_cast<double>(score) - read.value) <= 0.005 + 1e-9 * std::fabs(read.value);
+}
+
+bool ExamNumberShownAsRead(std::int32_t exam_number, const PersonNumber& read) {
+  return read.kind == NumberKind::kNumber && read.integral && FitsExamNumberField(exam_number) &&
+         read.value == static_cast<double>(exam_number);
+}
+
+// The stored text, as the report shows it (CP932, invisible ends dropped),
+// is the person's.
+bool TextShownAsRead(std::string_view stored, const Cp932Text& read) {
+  if (!read.encodable || !read.complete()) return false;
+  return stored == read.view() ||
+         WithoutInvisibleEnds(stored, TableEncoding::kCp932).text == read.view();
+}
+
+Differences Compare(const PupilReading& pupil, const ShownRecord& shown) {
+  return {!TextShownAsRead(shown.name, pupil.name_cp932),
+          !TextShownAsRead(shown.code, pupil.code_cp932),
+          !ExamNumberShownAsRead(shown.exam_number, pupil.exam),
+          !ScoreShownAsRead(shown.score, pupil.score)};
+}
+
+// tallyweave's reading of a corrected row: whether it stores the row, and
+// what it then shows.
+struct FixedReading {
+  bool written = false;  // the row can be corrected (every character has a CP932 form)
+  LineOutcome outcome = LineOutcome::kPassedOver;
+  Differences differences;
+};
+
+// ---------------------------------------------------------------------------
+
+class Checker {
+ public:
+  Checker(Platform& platform, UserText& out, bool places)
+      : platform_(platform), out_(out), places_(places), state_(State()) {}
+
+  // With `ask`, asks whether to write corrected copies when there are
+  // findings that they mend.
+  int Run(std::span<const std::string_view> tables, bool fix, bool ask, CheckSummary* summary);
+
+ private:
+  bool ReadTable(std::int32_t t);
+  bool SurveyTable(std::int32_t t);
+  void CheckRow(std::int32_t t, const TableRow& row);
+  void CheckPupil(std::int32_t t, const TableRow& row, const RowReading& reading,
+                  const TakenLine& taken, std::int32_t record_number);
+  void CheckNotPupil(std::int32_t t, const TableRow& row, std::size_t line, const TakenLine& taken,
+                     std::int32_t record_number);
+  void CheckLineBreak(std::int32_t t, const TableRow& row, std::span<const TakenLine> taken,
+                      std::span<const std::int32_t> record_numbers);
+  void CheckPassedOver(std::int32_t t, const TableRow& row, const PupilReading& pupil,
+                       const FixedReading& fixed);
+  void CheckMalformed(std::int32_t t, const TableRow& row, const TakenLine& taken,
+                      std::int32_t record_number, const FixedReading& fixed);
+  void CheckStored(std::int32_t t, const TableRow& row, const PupilReading& pupil,
+                   std::int32_t slot, const FixedReading& fixed);
+  void CheckNameAndCode(std::int32_t t, const TableRow& row, const PupilReading& pupil,
+                        const ShownRecord& shown, const Differences& differences,
+                        const FixedReading& fixed);
+  void CheckExamNumber(std::int32_t t, const TableRow& row, const PupilReading& pupil,
+                       const ShownRecord& shown, const FixedReading& fixed);
+  void CheckScore(std::int32_t t, const TableRow& row, const PupilReading& pupil,
+                  const ShownRecord& shown, const FixedReading& fixed);
+  FixedReading TryFixed(std::int32_t t, const TableRow& row, const RowReading& reading,
+                        const PupilReading& pupil);
+  void NoteUnencodable(std::int32_t t, const TableRow& row, const RowReading& reading);
+  void RememberHeader(std::int32_t t, const TableRow& row, const RowReading& reading);
+  void NoteRecord(std::int32_t t, std::int32_t line, std::int32_t slot, const PupilReading* pupil);
+  void FinishTable(std::int32_t t);
+  void SayUnencodable(std::int32_t t);
+
+  void CheckKeys();
+  void CheckSplits();
+  void SayPlaces(std::span<const std::int16_t> records, bool with_causes);
+  void CheckReportName();
+
+  bool WriteCopies();
+  bool AskToFix();
+  bool WriteCopy(std::int32_t t, std::string_view copy_name);
+
+  // Marks a finding that a corrected copy of table `t` mends.
+  bool Fixable(std::int32_t t, bool fixable) {
+    if (fixable) ++state_.tables[static_cast<std::size_t>(t - 1)].fixable_findings;
+    return fixable;
+  }
+  TableState& Table(std::int32_t t) { return state_.tables[static_cast<std::size_t>(t - 1)]; }
+  Arg TableText(std::int32_t t, std::string_view bytes) {
+    return Arg::TableBytes(bytes, Table(t).encoding == TableEncoding::kUtf8);
+  }
+
+  Platform& platform_;
+  UserText& out_;
+  bool places_;
+  CheckState& state_;
+  std::array<std::string_view, kTableCount> names_{};
+  Findings* findings_ = nullptr;
+  std::int32_t table_count_ = 0;
+  std::int32_t stored_ = 0;
+  bool run_stops_ = false;
+  bool overflow_reported_ = false;
+};
 
 // ---------------------------------------------------------------------------
 // One table.
@@ -369,10 +377,34 @@ Arg ReasonOf(Platform& platform, SysError error) {
   }
 }
 
-bool Checker::ReadTable(std::int32_t table_index) {
-  TableState& table = state_.tables[table_index - 1];
-  out_.Line(say::kTableHeading,
-            {Arg::FileName(kLetters[table_index - 1]), Arg::FileName(table.name)});
+bool Checker::SurveyTable(std::int32_t t) {
+  TableState& table = Table(t);
+  const std::string_view name = TrimTrailingBlanks(View(table.answer));
+  const OpenResult opened = platform_.OpenFile(name, Access::kRead, /*create=*/false);
+  if (!opened.error.ok()) {
+    out_.Line(say::kCannotOpen, {Arg::FileName(table.name), ReasonOf(platform_, opened.error)});
+    return false;
+  }
+  for (;;) {
+    const IoResult read = platform_.ReadFile(opened.handle, state_.survey_buffer);
+    if (!read.error.ok()) {
+      out_.Line(say::kCannotRead,
+                {Arg::FileName(table.name), 0, Arg::FileName(platform_.ErrorText(read.error))});
+      platform_.CloseFile(opened.handle);
+      return false;
+    }
+    if (read.bytes == 0) break;
+    table.survey.Feed(std::string_view(state_.survey_buffer.data(), read.bytes));
+  }
+  platform_.CloseFile(opened.handle);
+  table.encoding = table.survey.encoding();
+  return true;
+}
+
+bool Checker::ReadTable(std::int32_t t) {
+  TableState& table = Table(t);
+  out_.Line(say::kTableHeading, {Arg::FileName(kLetters[t - 1]), Arg::FileName(table.name)});
+  if (!SurveyTable(t)) return false;
   // Opened as tallyweave opens it: the answer without its trailing blanks.
   const std::string_view name = TrimTrailingBlanks(View(table.answer));
   const OpenResult opened = platform_.OpenFile(name, Access::kRead, /*create=*/false);
@@ -383,199 +415,677 @@ bool Checker::ReadTable(std::int32_t table_index) {
   const IdentifyResult identity = platform_.IdentifyFile(opened.handle);
   table.id = identity.id;
   table.identified = identity.error.ok();
-  for (std::int32_t other = 1; other < table_index; ++other) {
-    const TableState& earlier = state_.tables[other - 1];
-    if (table.identified && earlier.identified && table.id == earlier.id) {
-      FileFinding(table_index);
-      out_.Line(say::kSameFile, {Arg::FileName(earlier.name)});
+  for (std::int32_t other = 1; other < t; ++other) {
+    const TableState& earlier = Table(other);
+    if (!table.identified || !earlier.identified || !(table.id == earlier.id)) continue;
+    if (findings_->At(Kind::kSameFile, t, 0, false)) {
+      out_.Line(say::kSameFile, {Arg::FileName(kLetters[other - 1]), Arg::FileName(earlier.name)});
     }
   }
-
-  TableSource source(platform_, opened.handle);
-  LineReader reader(state_.read_ahead);
-  LineBuffer line;
-  WrittenLine written;
-  line_number_ = 0;
-  for (;;) {
-    std::span<char> spill(written.bytes.data() + kLineLength, kSpillLength);
-    const LineRead read = reader.ReadLine(source, line, spill);
-    if (!read.error.ok()) {
-      out_.Line(say::kCannotRead, {Arg::FileName(table.name), line_number_,
-                                   Arg::FileName(platform_.ErrorText(read.error))});
-      platform_.CloseFile(opened.handle);
-      return false;
-    }
-    if (read.outcome != ReadOutcome::kLine) break;
-    ++line_number_;
-    std::copy(line.begin(), line.end(), written.bytes.begin());
-    written.cut = read.dropped > 0;
-    written.full_length = kLineLength + read.dropped;
-    written.size = written.cut ? kLineLength + std::min(read.dropped, kSpillLength)
-                               : TrimTrailingBlanks(View(line)).size();
-    const TextKind kind = KindOfText(written.view(), written.cut && read.dropped > kSpillLength);
-    written.utf8 = kind == TextKind::kUtf8;
-    if (line_number_ == 1 && written.view().starts_with("\xEF\xBB\xBF")) {
-      table.byte_order_mark = true;
-    }
-    if (kind == TextKind::kUtf8 && table.first_utf8_line == 0) {
-      table.first_utf8_line = line_number_;
-    }
-    if (kind == TextKind::kOther) table.any_other = true;
-
-    const TakenLine taken = TakeLine(line, table_index, state_.store, state_.counters);
-    CheckLine(table_index, line, written, taken);
+  if (table.name.size() > kFileNameLength) {
+    run_stops_ = true;
+    if (findings_->At(Kind::kTableName, t, 0, false)) out_.Line(say::kTableNameTooLong);
   }
+
+  state_.rows.Start(platform_, opened.handle, table.survey);
+  while (state_.rows.Next(state_.row)) CheckRow(t, state_.row);
   platform_.CloseFile(opened.handle);
-  table.lines = line_number_;
+  if (!state_.rows.error().ok()) {
+    out_.Line(say::kCannotRead, {Arg::FileName(table.name), table.lines,
+                                 Arg::FileName(platform_.ErrorText(state_.rows.error()))});
+    return false;
+  }
+  FinishTable(t);
   return true;
 }
 
-bool IsUtf8Table(const TableState& table) {
-  return table.byte_order_mark || (table.first_utf8_line != 0 && !table.any_other);
-}
-
-void Checker::FinishTableEncoding(std::int32_t table_index) {
-  const TableState& table = state_.tables[table_index - 1];
-  if (!IsUtf8Table(table)) return;
-  FileFinding(table_index);
-  if (table.byte_order_mark) {
-    out_.Line(say::kUtf8TableBom);
-  } else {
-    out_.Line(say::kUtf8TableFromLine, {table.first_utf8_line});
-  }
-}
-
-void Checker::CheckEncodingsAgree() {
-  bool utf8 = false;
-  bool sjis = false;
-  for (std::int32_t t = 0; t < table_count_; ++t) {
-    const TableState& table = state_.tables[static_cast<std::size_t>(t)];
-    if (IsUtf8Table(table)) {
-      utf8 = true;
-    } else if (table.any_other) {
-      sjis = true;
+void Checker::CheckRow(std::int32_t t, const TableRow& row) {
+  TableState& table = Table(t);
+  // tallyweave reads each line of the row as a line of its own.
+  std::array<TakenLine, kRowLines> taken;
+  std::array<std::int32_t, kRowLines> record_numbers{};
+  bool stops = false;
+  for (std::size_t l = 0; l < row.line_count; ++l) {
+    taken[l] = TakeLine(row.line[l], t, state_.store, state_.counters);
+    record_numbers[l] = state_.counters.nrec;
+    switch (taken[l].outcome) {
+      case LineOutcome::kPassedOver:
+        ++table.passed_over;
+        break;
+      case LineOutcome::kStored:
+        stored_ = state_.counters.nrec;
+        break;
+      case LineOutcome::kMalformed:
+        stops = true;
+        // The loader counted the faulty line; the lines after it are checked
+        // as if it were mended.
+        --state_.counters.nrec;
+        break;
+      case LineOutcome::kOverflow:
+        stops = true;
+        break;
     }
   }
-  if (!(utf8 && sjis)) return;
-  mixed_encodings_ = true;
-  StartFinding();
-  out_.Line(say::kOverAll);
-  out_.Say(say::kIndent);
-  out_.Line(say::kMixedEncodings);
-  for (std::int32_t t = 0; t < table_count_; ++t) {
-    const TableState& table = state_.tables[static_cast<std::size_t>(t)];
-    if (!IsUtf8Table(table) && !table.any_other) continue;
-    out_.Say(say::kListIndent);
-    out_.Line(say::kEncodingOfTable,
-              {Arg::FileName(kLetters[t]), Arg::FileName(table.name),
-               IsUtf8Table(table) ? Arg(say::kUtf8Name) : Arg(say::kSjisName)});
+  table.lines = row.first_line + static_cast<std::int32_t>(row.line_count) - 1;
+  if (stops) run_stops_ = true;
+
+  if (table.survey.tab_separated()) {
+    // One finding for the whole table: at its first line that stops the run.
+    for (std::size_t l = 0; l < row.line_count; ++l) {
+      if (taken[l].outcome == LineOutcome::kStored) {
+        NoteRecord(t, row.first_line + static_cast<std::int32_t>(l), record_numbers[l] - 1,
+                   nullptr);
+      }
+    }
+    if (stops && !table.tabs_reported) {
+      table.tabs_reported = true;
+      if (findings_->At(Kind::kTabs, t, 0, Fixable(t, true), /*whole_table=*/true)) {
+        out_.Line(say::kTabSeparated, {row.first_line});
+      }
+    }
+    return;
   }
+
+  const RowReading reading = ReadRow(row.cells, table.columns, table.encoding);
+  NoteUnencodable(t, row, reading);
+  if (reading.kind == RowKind::kHeader) RememberHeader(t, row, reading);
+  if (reading.kind != RowKind::kPupil) {
+    for (std::size_t l = 0; l < row.line_count; ++l) {
+      CheckNotPupil(t, row, l, taken[l], record_numbers[l]);
+    }
+    return;
+  }
+  if (!table.columns.is_default()) {
+    // tallyweave reads other columns than the person: one finding says so
+    // for the whole table, and nothing more is compared.
+    if (!table.columns_reported) {
+      table.columns_reported = true;
+      if (findings_->At(Kind::kColumns, t, table.header_line, false, /*whole_table=*/true)) {
+        out_.Line(say::kColumns,
+                  {table.header_line,
+                   TableText(t, std::string_view(table.header.data(), table.header_size))});
+      }
+    }
+    for (std::size_t l = 0; l < row.line_count; ++l) {
+      if (taken[l].outcome == LineOutcome::kStored) {
+        NoteRecord(t, row.first_line + static_cast<std::int32_t>(l), record_numbers[l] - 1,
+                   nullptr);
+      }
+    }
+    return;
+  }
+  if (row.line_count > 1) {
+    CheckLineBreak(t, row, std::span(taken.data(), row.line_count),
+                   std::span(record_numbers.data(), row.line_count));
+    return;
+  }
+  CheckPupil(t, row, reading, taken[0], record_numbers[0]);
+}
+
+void Checker::RememberHeader(std::int32_t t, const TableRow& row, const RowReading& reading) {
+  if (!reading.names_columns) return;
+  TableState& table = Table(t);
+  table.columns = reading.columns;
+  table.header_line = row.first_line;
+  // The header's first four cells as written, for the message.
+  table.header_size = 0;
+  const auto put = [&](std::string_view bytes) {
+    const std::size_t kept = std::min(bytes.size(), table.header.size() - table.header_size);
+    std::copy_n(bytes.begin(), kept,
+                table.header.begin() + static_cast<std::ptrdiff_t>(table.header_size));
+    table.header_size += kept;
+  };
+  const std::size_t last = std::min<std::size_t>(row.cells.count, kRoleCount);
+  for (std::size_t c = 0; c < last; ++c) {
+    if (c > 0) put(", ");
+    put(WithoutInvisibleEnds(row.cells.at(c).text, table.encoding).text);
+  }
+}
+
+void Checker::NoteUnencodable(std::int32_t t, const TableRow& row, const RowReading& reading) {
+  TableState& table = Table(t);
+  if (table.encoding != TableEncoding::kUtf8) return;
+  const FixedRow fixed = FixRow(row, reading, table.columns, table.encoding, state_.fixed);
+  if (fixed.unencodable == 0) return;
+  if (table.unencodable_count < table.unencodable.size()) {
+    table.unencodable[table.unencodable_count] = {fixed.unencodable, row.first_line};
+  }
+  ++table.unencodable_count;
+}
+
+void Checker::CheckNotPupil(std::int32_t t, const TableRow& row, std::size_t line,
+                            const TakenLine& taken, std::int32_t record_number) {
+  const std::int32_t line_number = row.first_line + static_cast<std::int32_t>(line);
+  const Arg number = static_cast<std::int64_t>(taken.exam_number);
+  switch (taken.outcome) {
+    case LineOutcome::kPassedOver:
+      return;
+    case LineOutcome::kMalformed:
+      if (findings_->At(Kind::kStop, t, line_number, false)) {
+        out_.Line(say::kMalformedNotPupil, {number, taken.comma_count, record_number});
+      }
+      return;
+    case LineOutcome::kOverflow:
+      if (overflow_reported_) return;
+      overflow_reported_ = true;
+      if (findings_->At(Kind::kStop, t, line_number, false)) out_.Line(say::kOverflow);
+      return;
+    case LineOutcome::kStored: {
+      const ShownRecord shown = ShownOf(state_.store, record_number - 1);
+      NoteRecord(t, line_number, record_number - 1, nullptr);
+      if (findings_->At(Kind::kNotPupil, t, line_number, false)) {
+        out_.Line(say::kNotPupil, {number, TableText(t, shown.name), TableText(t, shown.code)});
+      }
+      return;
+    }
+  }
+}
+
+void Checker::CheckLineBreak(std::int32_t t, const TableRow& row, std::span<const TakenLine> taken,
+                             std::span<const std::int32_t> record_numbers) {
+  const auto lines = static_cast<std::int64_t>(row.line_count);
+  std::int32_t stopping_record = 0;
+  std::int32_t stored_slot = -1;
+  for (std::size_t l = 0; l < taken.size(); ++l) {
+    if (taken[l].outcome == LineOutcome::kStored) {
+      stored_slot = record_numbers[l] - 1;
+      NoteRecord(t, row.first_line + static_cast<std::int32_t>(l), stored_slot, nullptr);
+    } else if (taken[l].outcome != LineOutcome::kPassedOver && stopping_record == 0) {
+      stopping_record = record_numbers[l];
+    }
+  }
+  if (!findings_->At(Kind::kLineBreak, t, row.first_line, false)) return;
+  const Visible name = WithoutInvisibleEnds(row.cells.at(1).text, Table(t).encoding);
+  if (stopping_record != 0) {
+    out_.Line(say::kLineBreakStops, {lines, stopping_record});
+  } else if (stored_slot >= 0) {
+    const ShownRecord shown = ShownOf(state_.store, stored_slot);
+    out_.Line(say::kLineBreakStored, {lines, TableText(t, shown.name), TableText(t, shown.code)});
+  } else {
+    out_.Line(say::kLineBreakPassedOver, {lines, TableText(t, name.text)});
+  }
+}
+
+// ---------------------------------------------------------------------------
+// A pupil's row on one line.
+
+FixedReading Checker::TryFixed(std::int32_t t, const TableRow& row, const RowReading& reading,
+                               const PupilReading& pupil) {
+  const TableState& table = Table(t);
+  FixedReading result;
+  const FixedRow fixed = FixRow(row, reading, table.columns, table.encoding, state_.fixed);
+  if (fixed.unencodable != 0) return result;
+  result.written = true;
+  LineBuffer line;
+  line.fill(' ');
+  std::copy_n(state_.fixed.begin(), std::min(fixed.size, kLineLength), line.begin());
+  RunCounters counters;
+  const TakenLine taken = TakeLine(line, t, state_.trial_store, counters);
+  result.outcome = taken.outcome;
+  if (taken.outcome == LineOutcome::kStored) {
+    result.differences = Compare(pupil, ShownOf(state_.trial_store, 0));
+  }
+  return result;
+}
+
+void Checker::CheckPupil(std::int32_t t, const TableRow& row, const RowReading& reading,
+                         const TakenLine& taken, std::int32_t record_number) {
+  TableState& table = Table(t);
+  PupilReading pupil;
+  ReadPupil(row.cells, table.columns, table.encoding, pupil);
+  if (taken.outcome == LineOutcome::kStored) {
+    const ShownRecord shown = ShownOf(state_.store, record_number - 1);
+    NoteRecord(t, row.first_line, record_number - 1, &pupil);
+    if (!Compare(pupil, shown).any()) return;
+    CheckStored(t, row, pupil, record_number - 1, TryFixed(t, row, reading, pupil));
+    return;
+  }
+  const FixedReading fixed = TryFixed(t, row, reading, pupil);
+  switch (taken.outcome) {
+    case LineOutcome::kPassedOver:
+      CheckPassedOver(t, row, pupil, fixed);
+      return;
+    case LineOutcome::kMalformed:
+      CheckMalformed(t, row, taken, record_number, fixed);
+      return;
+    case LineOutcome::kOverflow:
+      if (overflow_reported_) return;
+      overflow_reported_ = true;
+      if (findings_->At(Kind::kStop, t, row.first_line, false)) out_.Line(say::kOverflow);
+      return;
+    case LineOutcome::kStored:
+      return;
+  }
+}
+
+void Checker::CheckPassedOver(std::int32_t t, const TableRow& row, const PupilReading& pupil,
+                              const FixedReading& fixed) {
+  const PersonNumber& exam = pupil.exam;
+  const Arg written = TableText(t, pupil.exam_text);
+  std::array<char, 64> plain{};
+  const std::size_t plain_size =
+      PlainNumberText(pupil.exam_text, Table(t).encoding, std::span(plain));
+  const bool mended = fixed.written && fixed.outcome == LineOutcome::kStored;
+  const Phrase* why = &say::kExamNotFirst;
+  const Phrase* todo = &say::kWriteExamFirst;
+  bool fixable = false;
+  if (exam.kind == NumberKind::kEmpty) {
+    why = &say::kExamEmpty;
+    todo = &say::kWriteExamNumber;
+  } else if (exam.kind == NumberKind::kNumber && exam.value == 0.0) {
+    why = &say::kExamZero;
+    todo = &say::kWriteExamNotZero;
+  } else if (exam.kind == NumberKind::kNumber && mended) {
+    why = &say::kExamTyped;
+    todo = &say::kWriteHalfWidth;
+    fixable = true;
+  } else if (exam.kind != NumberKind::kNumber) {
+    why = &say::kExamNotNumber;
+    todo = &say::kWriteDigitsOnly;
+  }
+  if (!findings_->At(Kind::kPassedOver, t, row.first_line, Fixable(t, fixable))) return;
+  out_.Say(say::kPassedOverStart, {TableText(t, pupil.name.text)});
+  out_.Say(*why, {written});
+  out_.Say(say::kPassedOverEnd);
+  out_.Line(*todo, {TableText(t, std::string_view(plain.data(), plain_size))});
+}
+
+void Checker::CheckMalformed(std::int32_t t, const TableRow& row, const TakenLine& taken,
+                             std::int32_t record_number, const FixedReading& fixed) {
+  const bool too_few_cells = row.cells.count < kRoleCount;
+  const bool mended = fixed.written && fixed.outcome != LineOutcome::kMalformed;
+  const bool fixable = too_few_cells && mended;
+  if (!findings_->At(Kind::kStop, t, row.first_line, Fixable(t, fixable))) return;
+  if (fixable) {
+    out_.Line(say::kMissingCells, {taken.comma_count, record_number});
+  } else if (row.line_length[0] > kLineLength) {
+    out_.Line(say::kMalformedLong,
+              {static_cast<std::int64_t>(row.line_length[0]), taken.comma_count, record_number});
+  } else {
+    out_.Line(say::kMalformed,
+              {static_cast<std::int64_t>(taken.exam_number), taken.comma_count, record_number});
+  }
+}
+
+// The byte of the line at which `cell` ends (a view into the row's text,
+// whose first line is the line itself).
+std::size_t EndInLine(const TableRow& row, const Cell& cell) {
+  if (cell.written.data() == nullptr) return 0;  // a cell the row does not have
+  return static_cast<std::size_t>(cell.written.data() - row.text.data()) + cell.written.size();
+}
+
+void Checker::CheckStored(std::int32_t t, const TableRow& row, const PupilReading& pupil,
+                          std::int32_t slot, const FixedReading& fixed) {
+  const ShownRecord shown = ShownOf(state_.store, slot);
+  const Differences differences = Compare(pupil, shown);
+  FieldBuffer score_buffer;
+  const Arg shown_score = Arg::TableBytes(
+      Shown(RenderReal(shown.score, kScoreWidth, kScoreDecimals, score_buffer)), false);
+  const bool name_or_code = differences.name || differences.code;
+
+  // Everything after a quoted separator shifts: one finding says it all.
+  const bool shifted = std::any_of(
+      row.cells.cell.begin(),
+      row.cells.cell.begin() + static_cast<std::ptrdiff_t>(std::min(row.cells.count, kRoleCount)),
+      [](const Cell& cell) { return cell.separator_inside; });
+  if (shifted) {
+    if (findings_->At(Kind::kShifted, t, row.first_line, false)) {
+      out_.Line(say::kShifted, {TableText(t, shown.name), TableText(t, shown.code), shown_score});
+    }
+    return;
+  }
+  // Cells that reach beyond the 80 bytes tallyweave reads, or a score that
+  // ends at the 80th, which the scanner drops.
+  const bool cut_line =
+      (row.line_length[0] > kLineLength && (EndInLine(row, *pupil.name_cell) > kLineLength ||
+                                            EndInLine(row, *pupil.code_cell) > kLineLength ||
+                                            EndInLine(row, *pupil.score_cell) > kLineLength)) ||
+      (differences.score && EndInLine(row, *pupil.score_cell) == kLineLength);
+  if (cut_line) {
+    if (findings_->At(Kind::kLongLine, t, row.first_line, false)) {
+      out_.Line(say::kLongLine, {static_cast<std::int64_t>(row.line_length[0]),
+                                 TableText(t, shown.name), TableText(t, shown.code), shown_score});
+    }
+    return;
+  }
+  if (name_or_code) CheckNameAndCode(t, row, pupil, shown, differences, fixed);
+  if (differences.exam_number) CheckExamNumber(t, row, pupil, shown, fixed);
+  if (differences.score) CheckScore(t, row, pupil, shown, fixed);
+}
+
+void Checker::CheckNameAndCode(std::int32_t t, const TableRow& row, const PupilReading& pupil,
+                               const ShownRecord& shown, const Differences& differences,
+                               const FixedReading& fixed) {
+  TableState& table = Table(t);
+  const bool mended = fixed.written && fixed.outcome == LineOutcome::kStored &&
+                      !fixed.differences.name && !fixed.differences.code;
+  const bool utf8 = table.encoding == TableEncoding::kUtf8 &&
+                    (BeyondAscii(pupil.name.text) || BeyondAscii(pupil.code.text));
+  const bool name_cut = differences.name && pupil.name_cp932.size > kNameLength;
+  const bool code_cut = differences.code && pupil.code_cp932.size > kCodeLength;
+  if (utf8) {
+    // Said once for the whole table; what a copy in Shift_JIS would still
+    // cut is said here.
+    table.utf8_names = true;
+    if (table.first_utf8_line == 0) table.first_utf8_line = row.first_line;
+  } else if ((pupil.name_cell->quoted || pupil.code_cell->quoted) && mended) {
+    if (findings_->At(Kind::kQuotes, t, row.first_line, Fixable(t, true))) {
+      out_.Line(say::kQuotes, {TableText(t, shown.name), TableText(t, shown.code)});
+    }
+    return;
+  } else if (!name_cut && !code_cut) {
+    if (findings_->At(Kind::kNameCut, t, row.first_line, false)) {
+      out_.Line(say::kShownAs, {TableText(t, shown.name), TableText(t, shown.code)});
+    }
+    return;
+  }
+  // The report's name and code as a copy in Shift_JIS would show them.
+  const auto kept = [](const Cp932Text& text, std::size_t width) {
+    return Arg::TableBytes(text.view().substr(0, width), false);
+  };
+  if (name_cut && findings_->At(Kind::kNameCut, t, row.first_line, false)) {
+    out_.Line(say::kNameCut,
+              {TableText(t, pupil.name.text), static_cast<std::int64_t>(pupil.name_cp932.size),
+               kept(pupil.name_cp932, kNameLength)});
+  }
+  if (code_cut && findings_->At(Kind::kCodeCut, t, row.first_line, false)) {
+    out_.Line(say::kCodeCut,
+              {TableText(t, pupil.code.text), static_cast<std::int64_t>(pupil.code_cp932.size),
+               kept(pupil.code_cp932, kCodeLength)});
+  }
+}
+
+void Checker::CheckExamNumber(std::int32_t t, const TableRow& row, const PupilReading& pupil,
+                              const ShownRecord& shown, const FixedReading& fixed) {
+  const PersonNumber& exam = pupil.exam;
+  const Arg written = TableText(t, pupil.exam_text);
+  const Arg read = static_cast<std::int64_t>(shown.exam_number);
+  const bool mended =
+      fixed.written && fixed.outcome == LineOutcome::kStored && !fixed.differences.exam_number;
+  const bool typed = exam.full_width || exam.typed_minus || exam.exponent;
+  const bool fixable = exam.kind == NumberKind::kNumber && typed && mended;
+  if (!findings_->At(Kind::kExamNumber, t, row.first_line, Fixable(t, fixable))) return;
+  if (!FitsExamNumberField(shown.exam_number)) {
+    out_.Line(say::kExamRange, {written});
+  } else if (fixable) {
+    std::array<char, 64> plain{};
+    const std::size_t size = PlainNumberText(pupil.exam_text, Table(t).encoding, plain);
+    out_.Line(exam.exponent ? say::kExamExponent : say::kExamTypedRead,
+              {written, read, TableText(t, {plain.data(), size})});
+  } else if (exam.kind == NumberKind::kNumber && !exam.integral) {
+    out_.Line(say::kExamDecimals, {written, read});
+  } else {
+    out_.Line(say::kExamOther, {written, read});
+  }
+}
+
+void Checker::CheckScore(std::int32_t t, const TableRow& row, const PupilReading& pupil,
+                         const ShownRecord& shown, const FixedReading& fixed) {
+  const PersonNumber& score = pupil.score;
+  FieldBuffer buffer;
+  const std::string_view rendered =
+      Shown(RenderReal(shown.score, kScoreWidth, kScoreDecimals, buffer));
+  const Arg written = TableText(t, pupil.score_text);
+  const Arg read = Arg::TableBytes(rendered, false);
+  const bool mended =
+      fixed.written && fixed.outcome == LineOutcome::kStored && !fixed.differences.score;
+  const bool typed = score.full_width || score.typed_minus || score.exponent;
+  const bool fixable = score.kind == NumberKind::kNumber && typed && mended;
+  if (!findings_->At(Kind::kScore, t, row.first_line, Fixable(t, fixable))) return;
+  if (score.kind == NumberKind::kEmpty) {
+    out_.Line(say::kScoreEmpty, {read});
+  } else if (score.kind == NumberKind::kAbsent ||
+             (score.kind == NumberKind::kText && !score.has_digit)) {
+    out_.Line(say::kScoreAbsent, {written, read});
+  } else if (rendered.front() == '*') {
+    out_.Line(say::kScoreRange, {written});
+  } else if (fixable) {
+    std::array<char, 64> plain{};
+    const std::size_t size = PlainNumberText(pupil.score_text, Table(t).encoding, plain);
+    out_.Line(score.exponent ? say::kScoreExponent : say::kScoreTyped,
+              {written, read, TableText(t, {plain.data(), size})});
+  } else {
+    out_.Line(say::kScoreOther, {written, read});
+  }
+}
+
+void Checker::NoteRecord(std::int32_t t, std::int32_t line, std::int32_t slot,
+                         const PupilReading* pupil) {
+  RecordFacts& facts = state_.facts[static_cast<std::size_t>(slot)];
+  facts = RecordFacts{};
+  facts.line = line;
+  if (pupil == nullptr) {
+    // Who it is to a person is not known: it stands for its stored key.
+    const ShownRecord shown = ShownOf(state_.store, slot);
+    facts.person_key = facts.seen_key =
+        HashBytes(shown.name) ^ (HashBytes(shown.code) * 0x9E3779B97F4A7C15u);
+    return;
+  }
+  const TableEncoding encoding = Table(t).encoding;
+  facts.pupil = true;
+  facts.person_key = PersonKey(pupil->name.text, pupil->code.text, encoding);
+  facts.seen_key = HashBytes(pupil->name_cp932.view()) ^
+                   (HashBytes(pupil->code_cp932.view()) * 0x9E3779B97F4A7C15u);
+  // Trailing blanks the store pads with anyway make no other key.
+  const auto blanks = [](const Visible& visible, const Cell& cell) {
+    return visible.blank_before ||
+           (visible.blank_after && !TrimTrailingBlanks(cell.text).ends_with(visible.text));
+  };
+  facts.blank_ends =
+      blanks(pupil->name, *pupil->name_cell) || blanks(pupil->code, *pupil->code_cell);
+  facts.quotes = pupil->name_cell->quoted || pupil->code_cell->quoted;
+  facts.utf8_text = encoding == TableEncoding::kUtf8 &&
+                    (BeyondAscii(pupil->name.text) || BeyondAscii(pupil->code.text));
+}
+
+void Checker::SayUnencodable(std::int32_t t) {
+  const TableState& table = Table(t);
+  const std::size_t listed = std::min(table.unencodable_count, table.unencodable.size());
+  for (std::size_t c = 0; c < listed; ++c) {
+    char utf8[4];
+    const std::size_t length = EncodeUtf8(table.unencodable[c].code_point, utf8);
+    out_.Say(c == 0 ? say::kSpace : say::kListSeparator);
+    out_.Say(say::kCharacterAtLine,
+             {Arg::TableBytes({utf8, length}, true), table.unencodable[c].line});
+  }
+  if (table.unencodable_count > listed) {
+    out_.Say(say::kListMore, {static_cast<std::int64_t>(table.unencodable_count - listed)});
+  }
+  out_.EndLine();
+}
+
+void Checker::FinishTable(std::int32_t t) {
+  TableState& table = Table(t);
+  findings_->SayMoreOfKinds(t);
+  if (table.utf8_names) {
+    const bool fixable = table.unencodable_count == 0;
+    if (findings_->At(Kind::kEncoding, t, 0, Fixable(t, fixable))) {
+      if (table.survey.byte_order_mark()) {
+        out_.Say(say::kUtf8TableBom);
+      } else {
+        out_.Say(say::kUtf8TableFrom, {table.first_utf8_line});
+      }
+      out_.Line(say::kUtf8Advice, {fixable ? Arg(say::kFixDoesThis) : Arg(say::kNothing)});
+      if (!fixable) {
+        out_.Say(say::kListIndent);
+        out_.Say(say::kNoCp932Form);
+        SayUnencodable(t);
+      }
+    }
+  }
+  out_.Line(say::kTableCounts, {table.lines, state_.counters.ntab[static_cast<std::size_t>(t - 1)],
+                                table.passed_over});
 }
 
 // ---------------------------------------------------------------------------
 // Over all tables.
 
-void Checker::SayPlaces(std::int32_t key, bool same_table_only, std::int32_t table_index) {
+void Checker::SayPlaces(std::span<const std::int16_t> records, bool with_causes) {
   std::size_t listed = 0;
-  std::int32_t unlisted = 0;
-  for (std::int32_t record = state_.index.first_record(key); record != KeyIndex::kNoRecord;
-       record = state_.index.next_record(record)) {
+  for (const std::int16_t record : records) {
     const auto at = static_cast<std::size_t>(record);
     const std::int32_t table = state_.store.tableno[at];
-    if (same_table_only && table != table_index) continue;
-    if (listed == kListedPlaces) {
-      ++unlisted;
-      continue;
-    }
-    if (listed > 0) out_.Say(say::kListSeparator);
+    const RecordFacts& facts = state_.facts[at];
+    findings_->Place(table, facts.line);
+    if (listed == kListedPlaces) continue;
+    out_.Say(listed == 0 ? say::kListIndent : say::kListSeparator);
     out_.Say(say::kPlaceInList,
-             {Arg::FileName(state_.tables[static_cast<std::size_t>(table - 1)].name),
-              state_.line_of[at]});
+             {Arg::FileName(names_[static_cast<std::size_t>(table - 1)]), facts.line});
+    if (with_causes) {
+      if (facts.blank_ends) out_.Say(say::kSplitBlank);
+      if (facts.quotes) out_.Say(say::kSplitQuotes);
+    }
     ++listed;
   }
-  if (unlisted > 0) out_.Say(say::kListMore, {unlisted});
+  if (records.size() > listed) {
+    out_.Say(say::kListMore, {static_cast<std::int64_t>(records.size() - listed)});
+  }
+  out_.EndLine();
 }
 
 void Checker::CheckKeys() {
-  state_.index.Build(state_.store, stored_);
-  bool heading = mixed_encodings_;
-  const auto start = [&] {
-    if (!heading) out_.Line(say::kOverAll);
-    heading = true;
-    StartFinding();
-    out_.Say(say::kIndent);
-  };
-  // The lines of the finding, on a line of their own.
-  const auto places = [&](std::int32_t key, bool same_table_only, std::int32_t table_index) {
-    out_.Say(say::kListIndent);
-    SayPlaces(key, same_table_only, table_index);
-    out_.EndLine();
-  };
-  for (std::int32_t key = 0; key < state_.index.key_count(); ++key) {
-    const auto first = static_cast<std::size_t>(state_.index.first_record(key));
-    const std::string_view name = TrimTrailingBlanks(View(state_.store.name[first]));
-    const std::string_view code = TrimTrailingBlanks(View(state_.store.birth[first]));
-    const bool utf8 =
-        KindOfText(name, false) == TextKind::kUtf8 || KindOfText(code, false) == TextKind::kUtf8;
-    const Arg quoted_name = Arg::TableBytes(name, utf8);
-    const Arg quoted_code = Arg::TableBytes(code, utf8);
-    const std::int32_t records = state_.index.record_count(key);
-    if (records > kMaxRecordsPerExaminee) {
+  KeyIndex& index = state_.index;
+  index.Build(state_.store, stored_);
+  std::array<std::int16_t, kStoreCapacity>& records = state_.key_records;
+  for (std::int32_t key = 0; key < index.key_count(); ++key) {
+    std::size_t count = 0;
+    for (std::int32_t r = index.first_record(key); r != KeyIndex::kNoRecord;
+         r = index.next_record(r)) {
+      state_.key_of[static_cast<std::size_t>(r)] = static_cast<std::int16_t>(key);
+      records[count++] = static_cast<std::int16_t>(r);
+    }
+    const auto first = static_cast<std::size_t>(index.first_record(key));
+    const ShownRecord shown = ShownOf(state_.store, static_cast<std::int32_t>(first));
+    const bool utf8 = state_.facts[first].utf8_text;
+    const Arg name = Arg::TableBytes(shown.name, utf8);
+    const Arg code = Arg::TableBytes(shown.code, utf8);
+    const std::span<const std::int16_t> all(records.data(), count);
+    if (count > static_cast<std::size_t>(kMaxRecordsPerExaminee)) {
       run_stops_ = true;
-      start();
-      out_.Line(say::kMoreThanFour, {quoted_name, quoted_code, records});
-      places(key, false, 0);
+      if (findings_->OverAll(Kind::kMoreThanFour, false)) {
+        out_.Line(say::kMoreThanFour, {name, code, static_cast<std::int64_t>(count)});
+      }
+      SayPlaces(all, false);
     }
-    std::array<std::int32_t, kTableCount> per_table{};
-    bool cut_collision = false;
-    for (std::int32_t record = static_cast<std::int32_t>(first); record != KeyIndex::kNoRecord;
-         record = state_.index.next_record(record)) {
-      const auto at = static_cast<std::size_t>(record);
-      ++per_table[static_cast<std::size_t>(state_.store.tableno[at] - 1)];
-      if (state_.uncut_key[at] != state_.uncut_key[first]) cut_collision = true;
+    // Pupils that a person tells apart but the cut made one.
+    bool merged = false;
+    for (const std::int16_t r : all) {
+      const RecordFacts& facts = state_.facts[static_cast<std::size_t>(r)];
+      if (facts.pupil && state_.facts[first].pupil &&
+          facts.person_key != state_.facts[first].person_key) {
+        merged = true;
+      }
     }
-    // Lines that only the cut made one examinee are said to be so; calling
-    // them the same examinee twice would mislead.
-    for (std::int32_t t = 1; t <= kTableCount && !cut_collision; ++t) {
-      const std::int32_t count = per_table[static_cast<std::size_t>(t - 1)];
-      if (count < 2) continue;
-      start();
-      out_.Line(say::kDuplicate, {Arg::FileName(kLetters[t - 1]), quoted_name, quoted_code, count});
-      places(key, true, t);
+    if (merged) {
+      if (findings_->OverAll(Kind::kMerged, false)) out_.Line(say::kMerged, {name, code});
+      SayPlaces(all, false);
+      continue;
     }
-    if (cut_collision) {
-      start();
-      out_.Line(say::kCutCollision, {quoted_name, quoted_code});
-      places(key, false, 0);
+    for (std::int32_t t = 1; t <= kTableCount; ++t) {
+      std::array<std::int16_t, kStoreCapacity>& in_table = state_.table_records;
+      std::size_t in_count = 0;
+      for (const std::int16_t r : all) {
+        const auto at = static_cast<std::size_t>(r);
+        if (state_.store.tableno[at] == t && state_.facts[at].pupil) in_table[in_count++] = r;
+      }
+      if (in_count < 2) continue;
+      if (findings_->OverAll(Kind::kDuplicate, false)) {
+        out_.Line(say::kDuplicate, {Arg::FileName(kLetters[t - 1]), name, code,
+                                    static_cast<std::int64_t>(in_count)});
+      }
+      SayPlaces(std::span<const std::int16_t>(in_table.data(), in_count), false);
     }
   }
 }
 
-// The byte after which the file's own name begins: just after the last
-// '/' or '\' (a CP932 trail byte 0x5C is no separator), 0 when none.
-std::size_t FileNameStart(std::string_view path, bool cp932) {
-  std::size_t start = 0;
-  std::size_t at = 0;
-  while (at < path.size()) {
-    const char byte = path[at];
-    if (byte == '/' || byte == '\\') start = at + 1;
-    at += cp932 ? DecodeCp932(path.substr(at)).length : 1;
+void Checker::CheckSplits() {
+  std::array<std::int16_t, kStoreCapacity>& order = state_.by_person;
+  std::size_t count = 0;
+  for (std::int32_t r = 0; r < stored_; ++r) {
+    if (state_.facts[static_cast<std::size_t>(r)].pupil)
+      order[count++] = static_cast<std::int16_t>(r);
   }
-  return start;
+  const auto key = [&](std::int16_t r) {
+    return state_.facts[static_cast<std::size_t>(r)].person_key;
+  };
+  // In store order within a person: std::sort, which asks for no memory,
+  // with the record as the second key.
+  std::sort(
+      order.begin(), order.begin() + static_cast<std::ptrdiff_t>(count),
+      [&](std::int16_t a, std::int16_t b) { return key(a) != key(b) ? key(a) < key(b) : a < b; });
+  // Each person's records, groups in the order of their first records.
+  std::array<std::int16_t, kStoreCapacity>& starts = state_.group_starts;
+  std::size_t group_count = 0;
+  for (std::size_t at = 0; at < count; ++at) {
+    if (at == 0 || key(order[at]) != key(order[at - 1])) {
+      starts[group_count++] = static_cast<std::int16_t>(at);
+    }
+  }
+  std::sort(starts.begin(), starts.begin() + static_cast<std::ptrdiff_t>(group_count),
+            [&](std::int16_t a, std::int16_t b) {
+              return order[static_cast<std::size_t>(a)] < order[static_cast<std::size_t>(b)];
+            });
+  std::array<std::int16_t, kStoreCapacity>& mixed = state_.mixed;
+  std::size_t mixed_count = 0;
+  for (std::size_t g = 0; g < group_count; ++g) {
+    const auto begin = static_cast<std::size_t>(starts[g]);
+    std::size_t end = begin + 1;
+    while (end < count && key(order[end]) == key(order[begin])) ++end;
+    const std::span<const std::int16_t> group(order.data() + begin, end - begin);
+    const std::int16_t first_key = state_.key_of[static_cast<std::size_t>(group[0])];
+    const bool split = std::any_of(group.begin(), group.end(), [&](std::int16_t r) {
+      return state_.key_of[static_cast<std::size_t>(r)] != first_key;
+    });
+    if (!split) continue;
+    const auto& facts = state_.facts;
+    const bool encodings_differ = std::any_of(group.begin(), group.end(), [&](std::int16_t r) {
+      return facts[static_cast<std::size_t>(r)].utf8_text !=
+             facts[static_cast<std::size_t>(group[0])].utf8_text;
+    });
+    if (encodings_differ) {
+      for (const std::int16_t r : group) mixed[mixed_count++] = r;
+      continue;
+    }
+    // Blanks and quotation marks a copy drops; letters of another width it
+    // leaves as they are.
+    const bool fixable = std::all_of(group.begin(), group.end(), [&](std::int16_t r) {
+      return facts[static_cast<std::size_t>(r)].seen_key ==
+             facts[static_cast<std::size_t>(group[0])].seen_key;
+    });
+    if (fixable) {
+      for (const std::int16_t r : group) {
+        const RecordFacts& f = facts[static_cast<std::size_t>(r)];
+        if (f.blank_ends || f.quotes)
+          Fixable(state_.store.tableno[static_cast<std::size_t>(r)], true);
+      }
+    }
+    const ShownRecord shown = ShownOf(state_.store, group[0]);
+    const Visible name = WithoutInvisibleEnds(shown.name, TableEncoding::kCp932);
+    const Visible code = WithoutInvisibleEnds(shown.code, TableEncoding::kCp932);
+    if (findings_->OverAll(Kind::kSplit, fixable)) {
+      out_.Line(say::kSplit, {Arg::TableBytes(name.text, false), Arg::TableBytes(code.text, false),
+                              fixable ? Arg(say::kSplitFixable) : Arg(say::kSplitWidth)});
+    }
+    SayPlaces(group, true);
+  }
+  if (mixed_count == 0) return;
+  for (std::int32_t t = 1; t <= table_count_; ++t) {
+    if (Table(t).encoding == TableEncoding::kUtf8) Fixable(t, true);
+  }
+  std::sort(mixed.begin(), mixed.begin() + static_cast<std::ptrdiff_t>(mixed_count));
+  if (findings_->OverAll(Kind::kMixedEncodings, true)) out_.Line(say::kMixedEncodings);
+  SayPlaces(std::span<const std::int16_t>(mixed.data(), mixed_count), false);
 }
 
 void Checker::CheckReportName() {
-  TableState& table_a = state_.tables[0];
+  TableState& table_a = Table(1);
   const FileNameBuffer& answer = table_a.answer;
-  if (table_a.name.size() > kFileNameLength) {
-    FileFinding(1);
-    out_.Line(say::kNameTooLong);
-  }
   const std::size_t dot = FirstOccurrence(View(answer), ".");
   if (dot == 0) {
     run_stops_ = true;
-    FileFinding(1);
-    out_.Line(say::kNoDot, {Arg::FileName(table_a.name)});
+    if (findings_->OfRun(Kind::kReportName, false)) {
+      out_.Line(say::kNoDot, {Arg::FileName(table_a.name)});
+    }
     return;
   }
   const ReportName report(answer, dot);
@@ -590,7 +1100,6 @@ void Checker::CheckReportName() {
   const std::size_t name_start = FileNameStart(TrimTrailingBlanks(View(answer)), cp932_names);
   // `dot` counts from 1: the first dot is byte dot - 1.
   if (dot - 1 <= name_start) {
-    FileFinding(1);
     const bool hidden = report.view()[report_name_start] == '.';
     out_.Line(say::kOddReportName,
               {Arg::FileName(report.view()), hidden ? say::kHiddenFile : say::kNothing});
@@ -600,50 +1109,197 @@ void Checker::CheckReportName() {
   // from the tables is left to the run, which refuses it with a reason.
   if (!report_identity.error.ok()) return;
   for (std::int32_t t = 1; t <= table_count_; ++t) {
-    const TableState& table = state_.tables[static_cast<std::size_t>(t - 1)];
+    const TableState& table = Table(t);
     if (!table.identified || !(table.id == report_identity.id)) continue;
     run_stops_ = true;
-    FileFinding(t);
-    if (t == 1) {
-      out_.Line(say::kReportIsTableA, {Arg::FileName(report.view())});
-    } else {
-      out_.Line(say::kReportIsTable,
-                {Arg::FileName(kLetters[t - 1]), Arg::FileName(report.view())});
+    if (findings_->OfRun(Kind::kReportName, false)) {
+      if (t == 1) {
+        out_.Line(say::kReportIsTableA, {Arg::FileName(report.view())});
+      } else {
+        out_.Line(say::kReportIsTable,
+                  {Arg::FileName(kLetters[t - 1]), Arg::FileName(report.view())});
+      }
     }
     return;
   }
   out_.Line(say::kReportReplaces);
 }
 
-int Checker::Run(std::span<const std::string_view> tables, CheckSummary* summary) {
+// ---------------------------------------------------------------------------
+// Corrected copies.
+
+bool Checker::WriteCopy(std::int32_t t, std::string_view copy_name) {
+  TableState& table = Table(t);
+  const std::string_view name = TrimTrailingBlanks(View(table.answer));
+  const OpenResult source = platform_.OpenFile(name, Access::kRead, /*create=*/false);
+  if (!source.error.ok()) {
+    out_.Line(say::kCannotOpen, {Arg::FileName(table.name), ReasonOf(platform_, source.error)});
+    return false;
+  }
+  const OpenResult copy = platform_.OpenFile(copy_name, Access::kWrite, /*create=*/true);
+  if (!copy.error.ok()) {
+    out_.Line(say::kFixCannotWrite,
+              {Arg::FileName(copy_name), Arg::FileName(platform_.ErrorText(copy.error))});
+    platform_.CloseFile(source.handle);
+    return false;
+  }
+  std::size_t pending = 0;
+  SysError error;
+  const auto put = [&](std::string_view bytes) {
+    while (!bytes.empty() && error.ok()) {
+      if (pending == state_.copy_buffer.size()) {
+        error = platform_.WriteFile(copy.handle, {state_.copy_buffer.data(), pending}).error;
+        pending = 0;
+      }
+      const std::size_t kept = std::min(bytes.size(), state_.copy_buffer.size() - pending);
+      std::copy_n(bytes.begin(), kept,
+                  state_.copy_buffer.begin() + static_cast<std::ptrdiff_t>(pending));
+      pending += kept;
+      bytes.remove_prefix(kept);
+    }
+  };
+  ColumnMap columns;
+  state_.rows.Start(platform_, source.handle, table.survey);
+  while (state_.rows.Next(state_.row)) {
+    const RowReading reading = ReadRow(state_.row.cells, columns, table.encoding);
+    if (reading.kind == RowKind::kHeader && reading.names_columns) columns = reading.columns;
+    const FixedRow fixed = FixRow(state_.row, reading, columns, table.encoding, state_.fixed);
+    put({state_.fixed.data(), fixed.size});
+    put("\r\n");
+  }
+  if (!state_.rows.error().ok()) error = state_.rows.error();
+  if (error.ok() && pending > 0) {
+    error = platform_.WriteFile(copy.handle, {state_.copy_buffer.data(), pending}).error;
+  }
+  const SysError closed = platform_.CloseFile(copy.handle);
+  if (error.ok()) error = closed;
+  platform_.CloseFile(source.handle);
+  if (!error.ok()) {
+    out_.Line(say::kFixCannotWrite,
+              {Arg::FileName(copy_name), Arg::FileName(platform_.ErrorText(error))});
+    return false;
+  }
+  return true;
+}
+
+bool Checker::WriteCopies() {
+  const bool cp932_names = platform_.FileNameEncoding() == TextEncoding::kCp932;
+  std::array<std::string_view, kTableCount> copy_names{};
+  bool any = false;
+  bool refused = false;
+  for (std::int32_t t = 1; t <= table_count_; ++t) {
+    TableState& table = Table(t);
+    if (table.utf8_names && table.unencodable_count > 0) {
+      out_.Say(say::kFixUnencodable, {Arg::FileName(table.name)});
+      SayUnencodable(t);
+      refused = true;
+      continue;
+    }
+    if (table.fixable_findings == 0) continue;
+    copy_names[static_cast<std::size_t>(t - 1)] =
+        FixedCopyName(TrimTrailingBlanks(View(table.answer)), cp932_names,
+                      state_.copy_names[static_cast<std::size_t>(t - 1)]);
+    any = true;
+  }
+  if (!any) {
+    if (!refused) out_.Line(say::kFixNothing);
+    return true;
+  }
+  // Nothing is overwritten: one existing name stops every copy.
+  for (std::int32_t t = 1; t <= table_count_; ++t) {
+    const std::string_view copy = copy_names[static_cast<std::size_t>(t - 1)];
+    if (copy.empty()) continue;
+    const IdentifyResult existing = platform_.IdentifyPath(copy);
+    if (existing.error.kind != ErrorKind::kNotFound) {
+      out_.Line(say::kFixExists, {Arg::FileName(copy)});
+      return false;
+    }
+  }
+  for (std::int32_t t = 1; t <= table_count_; ++t) {
+    const std::string_view copy = copy_names[static_cast<std::size_t>(t - 1)];
+    if (copy.empty()) continue;
+    if (!WriteCopy(t, copy)) return false;
+    out_.Line(say::kFixWritten, {Arg::FileName(copy), Arg::FileName(Table(t).name)});
+  }
+  out_.Line(say::kFixAnswers);
+  for (std::int32_t t = 1; t <= table_count_; ++t) {
+    const std::string_view copy = copy_names[static_cast<std::size_t>(t - 1)];
+    const std::string_view answer = copy.empty() ? Table(t).name : copy;
+    out_.Line(say::kFixAnswer, {Arg::FileName(kLetters[t - 1]), Arg::FileName(answer)});
+    if (findings_->listing_places()) {
+      platform_.WriteStandardOutput("answer\t");
+      platform_.WriteStandardOutput(kLetters[t - 1]);
+      platform_.WriteStandardOutput("\t");
+      platform_.WriteStandardOutput(answer);
+      platform_.WriteStandardOutput("\n");
+    }
+  }
+  if (findings_->count() > findings_->fixable()) out_.Line(say::kFixLeft);
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+
+bool Checker::AskToFix() {
+  out_.EndLine();
+  out_.Say(say::kFixQuestion);
+  out_.Flush();
+  std::array<char, 80> storage;
+  LineReader console(storage);
+  ConsoleSource source(platform_);
+  LineBuffer answer;
+  const LineRead read = console.ReadLine(source, answer);
+  return read.outcome == ReadOutcome::kLine && (answer[0] == 'y' || answer[0] == 'Y');
+}
+
+int Checker::Run(std::span<const std::string_view> tables, bool fix, bool ask,
+                 CheckSummary* summary) {
   state_.counters = RunCounters{};
   table_count_ = static_cast<std::int32_t>(tables.size());
   for (std::size_t t = 0; t < tables.size(); ++t) {
     TableState& table = state_.tables[t];
     table = TableState{};
     table.name = tables[t];
+    names_[t] = tables[t];
     // The answer buffer of tallyweave: the name cut to 128 bytes, blanks after it.
     table.answer.fill(' ');
     tables[t].copy(table.answer.data(), std::min(tables[t].size(), kFileNameLength));
   }
+  Findings findings(platform_, out_, places_, std::span(names_.data(), tables.size()));
+  findings_ = &findings;
   for (std::int32_t t = 1; t <= table_count_; ++t) {
     if (!ReadTable(t)) return kCheckCannotRun;
-    ShowMoreOfKinds(t);
-    FinishTableEncoding(t);
-    const TableState& table = state_.tables[static_cast<std::size_t>(t - 1)];
-    out_.Line(
-        say::kTableCounts,
-        {table.lines, state_.counters.ntab[static_cast<std::size_t>(t - 1)], table.passed_over});
   }
-  CheckEncodingsAgree();
   CheckKeys();
+  CheckSplits();
+  findings.SayMoreOverAll();
   CheckReportName();
-  out_.Line(say::kTotals, {stored_, state_.index.key_count()});
-  if (run_stops_) out_.Line(say::kRunStops);
-  if (findings_ == 0) {
+  if (run_stops_) {
+    out_.Line(say::kTotalsStopped, {stored_, state_.index.key_count()});
+    out_.Line(say::kRunStops);
+  } else {
+    out_.Line(say::kTotals, {stored_, state_.index.key_count()});
+  }
+  if (findings.count() == 0) {
     out_.Line(say::kClean);
   } else {
-    out_.Line(say::kFindingCount, {findings_});
+    out_.Line(say::kFindingCount, {findings.count()});
+    if (findings.fixable() > 0 && !fix) out_.Line(say::kFixableCount, {findings.fixable()});
+  }
+  if (!fix && ask && findings.fixable() > 0) fix = AskToFix();
+  bool copies_written = true;
+  if (fix) copies_written = WriteCopies();
+  if (places_) {
+    platform_.WriteStandardOutput("summary\t");
+    std::array<char, 16> digits{};
+    std::size_t at = digits.size();
+    auto n = static_cast<std::uint32_t>(findings.count());
+    do {
+      digits[--at] = static_cast<char>('0' + n % 10);
+      n /= 10;
+    } while (n != 0);
+    platform_.WriteStandardOutput(std::string_view(digits.data() + at, digits.size() - at));
+    platform_.WriteStandardOutput(run_stops_ ? "\t1\n" : "\t0\n");
   }
   if (summary != nullptr) {
     summary->table_count = table_count_;
@@ -655,9 +1311,12 @@ int Checker::Run(std::span<const std::string_view> tables, CheckSummary* summary
     summary->total = stored_;
     summary->examinees = state_.index.key_count();
     summary->run_stops = run_stops_;
-    summary->findings = findings_;
+    summary->findings = findings.count();
+    summary->fixable = findings.fixable();
   }
-  return findings_ == 0 ? kCheckClean : kCheckFindings;
+  findings_ = nullptr;
+  if (!copies_written) return kCheckCannotRun;
+  return findings.count() == 0 ? kCheckClean : kCheckFindings;
 }
 
 // ---------------------------------------------------------------------------
@@ -667,6 +1326,8 @@ struct Options {
   bool help = false;
   bool version = false;
   bool english = false;
+  bool fix = false;
+  bool places = false;
   bool encoding_given = false;
   TextEncoding encoding = TextEncoding::kUtf8;
   std::array<std::string_view, kTableCount + 1> tables{};
@@ -687,6 +1348,10 @@ Options ParseOptions(std::span<const std::string_view> arguments) {
         options.version = true;
       } else if (argument == "--english") {
         options.english = true;
+      } else if (argument == "--fix") {
+        options.fix = true;
+      } else if (argument == "--places") {
+        options.places = true;
       } else if (argument == "--encoding=utf8" || argument == "--encoding=utf-8") {
         options.encoding_given = true;
         options.encoding = TextEncoding::kUtf8;
@@ -725,8 +1390,13 @@ int CheckWith(Platform& platform, const Options& options, UserText& out, CheckSu
     out.Line(say::kUsage);
     return kCheckCannotRun;
   }
-  Checker checker(platform, out);
-  return checker.Run(std::span(options.tables.data(), options.table_count), summary);
+  const auto tables = std::span(options.tables.data(), options.table_count);
+  if (options.places) out.Mute();
+  Checker checker(platform, out, options.places);
+  // In a console window of its own, dropped files say nothing of --fix:
+  // the user is asked.
+  const bool ask = platform.OwnsConsoleWindow() && !options.places;
+  return checker.Run(tables, options.fix, ask, summary);
 }
 
 }  // namespace

@@ -1,16 +1,29 @@
-// tallyweave-check: reads the tables that would be given to tallyweave, with
-// the very line reader and loader rules the program uses, and says every
-// place where the report will not show what a file seems to say.
+// tallyweave-check: reads the tables that would be given to tallyweave twice,
+// once with the very line reader and loader rules the program uses and
+// once as a person reads them (check/reading.h), and says every place where
+// the report will show something other than what a person reads in the
+// tables, and nothing elsewhere: a finding names the place, what the report
+// will show and what to change.
 //
-//   tallyweave-check [--english] [--encoding=utf8|cp932] A.csv [B.csv [C.csv [D.csv]]]
+//   tallyweave-check [--english] [--encoding=utf8|cp932] [--fix] [--places]
+//                    A.csv [B.csv [C.csv [D.csv]]]
 //   tallyweave-check --help | --version
 //
 // Output is text for a person, in Japanese (English with --english), in
 // the encoding the platform says the user's console shows unless
-// --encoding names one. Exit status: 0 when nothing changes the report, 1
-// when there are findings, 2 when the arguments are wrong or a table
-// cannot be read. Storage is fixed: one record store, one key index and a
-// few buffers, allocated statically, whatever the tables hold.
+// --encoding names one. --places lists the findings' places for scripts
+// instead: "<finding>\t<table letter or ->\t<line, 0 for a whole
+// table>\t<kind>" a line, then "summary\t<findings>\t<1 when tallyweave
+// stops, else 0>". --fix writes, beside each table that has findings that
+// need no judgement, a corrected copy (check/fix.h) named after it
+// (check/names.h), never over an existing file, and says the names to
+// answer tallyweave with ("answer\t<letter>\t<name>" lines with --places).
+// In a console window of its own the check asks whether to write them.
+//
+// Exit status: 0 when nothing changes the report, 1 when there are
+// findings, 2 when the arguments are wrong, a table cannot be read or a
+// copy cannot be written. Storage is fixed: one record store, one key index
+// and a few buffers, allocated statically, whatever the tables hold.
 #ifndef TALLYWEAVE_CHECK_CHECK_H_
 #define TALLYWEAVE_CHECK_CHECK_H_
 
@@ -38,6 +51,7 @@ struct CheckSummary {
   std::int32_t examinees = 0;  // distinct examinees: the rows of the merged table
   bool run_stops = false;      // the run ends before the report is complete
   std::int32_t findings = 0;
+  std::int32_t fixable = 0;  // findings that a corrected copy mends
 };
 
 // `arguments` without the program's name. Returns the exit status; fills

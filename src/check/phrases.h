@@ -1,11 +1,14 @@
-// Everything tallyweave-check says, in Japanese and in English, and the
-// kinds of its findings. {0} to {9} in a phrase are filled with the
-// arguments of the call that says it, in the order each language needs.
+// Everything tallyweave-check says, in Japanese and in English. {0} to {9}
+// in a phrase are filled with the arguments of the call that says it, in
+// the order each language needs. Every finding says what the report will
+// show and what to change in the table, in the spreadsheet's own terms
+// where the change is in how the file was saved.
 #ifndef TALLYWEAVE_CHECK_PHRASES_H_
 #define TALLYWEAVE_CHECK_PHRASES_H_
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "check/user_text.h"
 
@@ -15,32 +18,45 @@
 
 namespace tw::phrases {
 
+// ---------------------------------------------------------------------------
+// The command.
+
 inline constexpr Phrase kUsage(
-    u8"使い方: tallyweave-check [--english] [--encoding=utf8|cp932] A.csv [B.csv [C.csv "
-    u8"[D.csv]]]",
-    u8"Usage: tallyweave-check [--english] [--encoding=utf8|cp932] A.csv [B.csv [C.csv "
-    u8"[D.csv]]]");
+    u8"使い方: tallyweave-check [--english] [--encoding=utf8|cp932] [--fix] [--places] A.csv "
+    u8"[B.csv [C.csv [D.csv]]]",
+    u8"Usage: tallyweave-check [--english] [--encoding=utf8|cp932] [--fix] [--places] A.csv "
+    u8"[B.csv [C.csv [D.csv]]]");
 inline constexpr Phrase kHelp(
-    u8"tallyweave に渡す成績表を、tallyweave と同じ読み方で読み、統合表がファイルの見た目"
-    u8"\nどおりにならない所をすべて示します。表は tallyweave に答える順（A, B, C, D）に"
-    u8"\n並べてください。ファイルを tallyweave-check.exe にドロップしても使えます。"
+    u8"tallyweave に渡す成績表を、tallyweave と同じ読み方で読み、統合表が表の見た目"
+    u8"\nどおりにならない所と、その直し方をすべて示します。表は tallyweave に答える順"
+    u8"\n（A, B, C, D）に並べてください。ファイルを tallyweave-check.exe にドロップしても"
+    u8"\n使えます。"
     u8"\n"
+    u8"\n  --fix              判断なしで直せる所を直した写し（名前.fixed.csv）を表の隣に"
+    u8"\n                     書きます。同じ名前のファイルがあれば何も書きません"
     u8"\n  --english          英語で表示します"
     u8"\n  --encoding=utf8    UTF-8 で出力します（cp932 なら Shift_JIS）"
+    u8"\n  --places           指摘の場所だけを、タブ区切りで 1 行ずつ出力します（スクリプト用）"
     u8"\n  --help, --version  この説明、版を表示します"
     u8"\n"
-    u8"\n終了コード: 0 問題なし、1 指摘あり、2 表が読めない・引数の誤り",
+    u8"\n終了コード: 0 問題なし、1 指摘あり、2 表が読めない・写しを書けない・引数の誤り",
     u8"Reads the score tables you would give to tallyweave, exactly as tallyweave reads"
-    u8"\nthem, and shows every place where the report will not show what a file seems"
-    u8"\nto say. Give the tables in the order you would answer them (A, B, C, D); on"
-    u8"\nWindows you may also drop the files on tallyweave-check.exe."
+    u8"\nthem, and shows every place where the report will not show what the tables"
+    u8"\nseem to say, and how to change the table. Give the tables in the order you would"
+    u8"\nanswer them (A, B, C, D); on Windows you may also drop the files on"
+    u8"\ntallyweave-check.exe."
     u8"\n"
+    u8"\n  --fix              write a corrected copy (name.fixed.csv) beside each table"
+    u8"\n                     with findings that need no judgement to fix; nothing is"
+    u8"\n                     written when a file of such a name exists"
     u8"\n  --english          messages in English (Japanese by default)"
     u8"\n  --encoding=utf8    write UTF-8 (cp932: Shift_JIS) whatever the console uses"
+    u8"\n  --places           only the places of the findings, one a line, tab-separated"
+    u8"\n                     (for scripts)"
     u8"\n  --help, --version  this text, the version"
     u8"\n"
-    u8"\nExit status: 0 nothing to fix, 1 findings, 2 a table cannot be read or the"
-    u8"\narguments are wrong.");
+    u8"\nExit status: 0 nothing to fix, 1 findings, 2 a table cannot be read, a copy"
+    u8"\ncannot be written, or the arguments are wrong.");
 inline constexpr Phrase kVersion(u8"tallyweave-check " TW_VERSION,
                                  u8"tallyweave-check " TW_VERSION);
 inline constexpr Phrase kUnknownOption(u8"知らないオプションです: {0}", u8"Unknown option: {0}");
@@ -57,6 +73,9 @@ inline constexpr Phrase kIsDirectory(u8"フォルダーです", u8"it is a folde
 inline constexpr Phrase kPressReturn(u8"リターンを押すと閉じます。",
                                      u8"Press Return to close this window.");
 
+// ---------------------------------------------------------------------------
+// Tables, places and counts.
+
 inline constexpr Phrase kTableHeading(u8"表 {0}: {1}", u8"Table {0}: {1}");
 inline constexpr Phrase kTableCounts(
     u8"  {0} 行: {1} 件を読み込み、{2} 行を読み飛ばします。",
@@ -71,184 +90,397 @@ inline constexpr Phrase kPlaceInList(u8"{0} の {1} 行目", u8"{0} line {1}");
 inline constexpr Phrase kListSeparator(u8"、", u8", ");
 inline constexpr Phrase kListMore(u8" ほか {0} 行", u8" and {0} more");
 inline constexpr Phrase kOverAll(u8"表全体:", u8"Over all tables:");
+inline constexpr Phrase kMoreOverAll(u8"  ほかに {0} 件、同じ種類の指摘があります（{1}）。",
+                                     u8"  more findings like this ({1}): {0}.");
 inline constexpr Phrase kReportIs(u8"統合表: {0}（tallyweave を起動するフォルダーに書かれます）",
                                   u8"Report: {0} (written in the folder tallyweave starts in)");
 inline constexpr Phrase kReportIsIn(u8"統合表: {0}（フォルダー {1} に書かれます）",
                                     u8"Report: {0} (written in the folder {1})");
+inline constexpr Phrase kOddReportName(
+    u8"  統合表の名前は表 A の名前の最初のドットまでで決まるため、{0} という名前{1}になります。",
+    u8"  The report's name is made of table A's name up to its first dot: it is written as "
+    u8"{0}{1}.");
+inline constexpr Phrase kHiddenFile(u8"の隠しファイル", u8", a hidden file");
 inline constexpr Phrase kReportReplaces(
     u8"  同じ名前のファイルがあります。統合すると置き換えられます。",
     u8"  A file of that name exists; the run replaces it.");
 inline constexpr Phrase kTotals(u8"合計: {0} 件、{1} 人（統合表は {1} 行）",
                                 u8"In all: records {0}, examinees {1} (rows of the report: {1}).");
+inline constexpr Phrase kTotalsStopped(u8"合計: {0} 件、{1} 人",
+                                       u8"In all: records {0}, examinees {1}.");
 inline constexpr Phrase kRunStops(
     u8"tallyweave は途中で止まり、統合表は完成しません（上の「止まります」を参照）。",
-    u8"tallyweave will stop before the report is complete (see \u201cstops\u201d "
-    u8"above).");
+    u8"tallyweave will stop before the report is complete (see \u201cstops\u201d above).");
 inline constexpr Phrase kClean(u8"指摘はありません。統合表は表の見た目どおりになります。",
                                u8"No findings: the report will show what the tables say.");
 inline constexpr Phrase kFindingCount(
     u8"指摘 {0} 件: 統合表は表の見た目どおりにはなりません。",
     u8"Findings: {0}. The report will not show what the tables seem to say.");
+inline constexpr Phrase kFixableCount(
+    u8"うち {0} 件は、判断なしで直せます: tallyweave-check --fix で直した写しを書けます。",
+    u8"{0} of them need no judgement to fix: tallyweave-check --fix writes corrected copies.");
 
-// Kinds of findings, each with a short name for the "more lines" note.
+// ---------------------------------------------------------------------------
+// Corrected copies.
+
+inline constexpr Phrase kFixNothing(u8"--fix で直せる指摘はありません。写しは書きません。",
+                                    u8"Nothing that --fix can correct: no copy written.");
+inline constexpr Phrase kFixExists(
+    u8"{0} はすでにあります。上書きしないため、直した写しは 1 つも書きませんでした。そのファイルを"
+    u8"移すか消してから、もう一度実行してください。",
+    u8"{0} exists already. Nothing is overwritten, so no corrected copy was written: move or "
+    u8"delete that file and run again.");
+inline constexpr Phrase kFixCannotWrite(u8"{0} を書けません（{1}）。",
+                                        u8"{0} cannot be written ({1}).");
+inline constexpr Phrase kFixUnencodable(
+    u8"{0}: Shift_JIS にない文字があるため、直した写しは書きません。次の文字を別の文字に"
+    u8"変えてください:",
+    u8"{0}: it holds characters that Shift_JIS lacks, so no corrected copy is written. "
+    u8"Replace these characters:");
+inline constexpr Phrase kCharacterAtLine(u8"「{0}」（{1} 行目）", u8"\u201c{0}\u201d (line {1})");
+inline constexpr Phrase kFixWritten(u8"直した写しを書きました: {0}（{1} の写し）",
+                                    u8"Corrected copy written: {0} (a copy of {1})");
+inline constexpr Phrase kFixAnswers(u8"tallyweave には次の名前を答えてください:",
+                                    u8"Answer tallyweave with these names:");
+inline constexpr Phrase kFixAnswer(u8"  表 {0}: {1}", u8"  table {0}: {1}");
+inline constexpr Phrase kFixLeft(
+    u8"直した写しでも残る指摘は、表を直してから、もう一度確かめてください。",
+    u8"Findings that need a judgement remain: change the tables and check them again.");
+inline constexpr Phrase kFixQuestion(u8"直した写しを書きますか？ (y/n): ",
+                                     u8"Write the corrected copies? (y/n): ");
+
+// ---------------------------------------------------------------------------
+// Kinds of findings: a short name for the "more lines" note, and the name
+// scripts see (--places).
+
 enum class Kind {
   kEncoding,
+  kTabs,
+  kColumns,
+  kTableName,
+  kSameFile,
+  kPassedOver,
+  kLineBreak,
+  kStop,
+  kNotPupil,
   kQuotes,
+  kShifted,
   kNameCut,
   kCodeCut,
-  kScore,
-  kExamNumber,
-  kPassedOver,
-  kStop,
   kLongLine,
+  kExamNumber,
+  kScore,
+  kDuplicate,
+  kSplit,
+  kMixedEncodings,
+  kMerged,
+  kMoreThanFour,
+  kReportName,
   kCount,
 };
 inline constexpr std::size_t kKindCount = static_cast<std::size_t>(Kind::kCount);
 inline constexpr Phrase kKindNames[kKindCount] = {
     {u8"文字コード", u8"encoding"},
+    {u8"タブ区切り", u8"tab-separated"},
+    {u8"列の順", u8"column order"},
+    {u8"表の名前", u8"table name"},
+    {u8"同じファイル", u8"same file"},
+    {u8"載らない生徒", u8"pupils not in the report"},
+    {u8"セルの中の改行", u8"line breaks in cells"},
+    {u8"止まる行", u8"lines that stop the run"},
+    {u8"生徒でない行", u8"lines that are no pupil's"},
     {u8"引用符", u8"quotation marks"},
+    {u8"ずれる欄", u8"shifted cells"},
     {u8"長い氏名", u8"long names"},
     {u8"長い個別記号", u8"long codes"},
-    {u8"得点", u8"scores"},
-    {u8"受験番号", u8"exam numbers"},
-    {u8"読み飛ばされる行", u8"lines passed over"},
-    {u8"止まる行", u8"lines that stop the run"},
     {u8"長い行", u8"long lines"},
+    {u8"受験番号", u8"exam numbers"},
+    {u8"得点", u8"scores"},
+    {u8"同じ表の同じ人", u8"pupils twice in a table"},
+    {u8"書き方の違う同じ人", u8"pupils written in two ways"},
+    {u8"文字コードの違い", u8"mixed encodings"},
+    {u8"1 人になる別人", u8"different pupils made one"},
+    {u8"5 件以上の人", u8"more than four records"},
+    {u8"統合表の名前", u8"report name"},
 };
+inline constexpr std::string_view kKindIds[kKindCount] = {
+    "encoding",        "tabs",      "columns",        "table-name", "same-file", "passed-over",
+    "line-break",      "stop",      "not-a-pupil",    "quotes",     "shifted",   "name-cut",
+    "code-cut",        "long-line", "exam-number",    "score",      "duplicate", "split",
+    "mixed-encodings", "merged",    "more-than-four", "report-name"};
 // Findings of one kind shown per table; the rest are counted.
 inline constexpr std::int32_t kShownPerKind = 5;
 
+// ---------------------------------------------------------------------------
+// A whole table.
+
 inline constexpr Phrase kUtf8TableBom(
-    u8"この表は Shift_JIS ではなく UTF-8 です（先頭に BOM があります）。氏名と個別記号は "
-    u8"Shift_JIS の表と一致せず、統合表には 2 つの文字コードが混ざります。",
-    u8"this table is UTF-8, not Shift_JIS (it begins with a byte order mark): its names and "
-    u8"codes match no Shift_JIS table, and the report mixes two encodings.");
-inline constexpr Phrase kUtf8TableFromLine(
-    u8"この表は Shift_JIS ではなく UTF-8 です（{0} 行目から）。氏名と個別記号は Shift_JIS の"
-    u8"表と一致せず、統合表には 2 つの文字コードが混ざります。",
-    u8"this table is UTF-8, not Shift_JIS (from line {0} on): its names and codes match no "
-    u8"Shift_JIS table, and the report mixes two encodings.");
-inline constexpr Phrase kMixedEncodings(
-    u8"表の文字コードがそろっていません。文字コードの違う表の間では、同じ人が一致しません。",
-    u8"the tables are in different encodings: nobody matches between tables of different "
-    u8"encodings.");
-inline constexpr Phrase kEncodingOfTable(u8"表 {0} {1}: {2}", u8"table {0} {1}: {2}");
-inline constexpr Phrase kUtf8Name(u8"UTF-8", u8"UTF-8");
-inline constexpr Phrase kSjisName(u8"Shift_JIS", u8"Shift_JIS");
+    u8"この表は UTF-8 で保存されています（先頭に BOM があります）。",
+    u8"this table is saved as UTF-8 (it begins with a byte order mark): ");
+inline constexpr Phrase kUtf8TableFrom(u8"この表は UTF-8 で保存されています（{0} 行目から）。",
+                                       u8"this table is saved as UTF-8 (from line {0} on): ");
+inline constexpr Phrase kUtf8Advice(
+    u8"統合表は Shift_JIS なので、氏名と個別記号が文字化けし、ほかの表の同じ人とも一致しません。"
+    u8"表計算ソフトで、ファイルの種類を「CSV UTF-8 (コンマ区切り)」ではなく「CSV (コンマ区切り)」"
+    u8"にして保存し直してください{0}。",
+    u8"the report is Shift_JIS, so its names and codes come out garbled and match nobody in the "
+    u8"other tables. Save it again in the spreadsheet as \u300CCSV (コンマ区切り)\u300D (CSV, "
+    u8"comma delimited), not \u300CCSV UTF-8 (コンマ区切り)\u300D{0}.");
+inline constexpr Phrase kFixDoesThis(u8"（--fix で直せます）", u8" (--fix does this)");
+inline constexpr Phrase kTabSeparated(
+    u8"この表はカンマではなくタブで区切られています。tallyweave は {0} 行目で形式エラーを表示"
+    u8"して止まります。ファイルの種類を「CSV (コンマ区切り)」にして保存し直してください"
+    u8"（--fix で直せます）。",
+    u8"this table is separated by tabs, not commas: tallyweave stops at line {0} with a format "
+    u8"error. Save it again as \u300CCSV (コンマ区切り)\u300D (CSV, comma delimited) (--fix "
+    u8"does this).");
+inline constexpr Phrase kColumns(
+    u8"{0} 行目の見出しでは列が「{1}」の順ですが、tallyweave はいつも 1 列目を受験番号、2 列目を"
+    u8"氏名、3 列目を個別記号、4 列目を得点として読むため、統合表の値が入れ替わります。列を"
+    u8"受験番号、氏名、個別記号、得点の順に並べ替えてください。",
+    u8"the header on line {0} orders the columns \u201c{1}\u201d, but tallyweave always reads the "
+    u8"first column as the exam number, the second as the name, the third as the code and the "
+    u8"fourth as the score, so the report mixes them up. Move the columns into the order exam "
+    u8"number, name, code, score.");
+inline constexpr Phrase kColumnSeparator(u8"、", u8", ");
+inline constexpr Phrase kTableNameTooLong(
+    u8"名前が 128 バイトを超えます。tallyweave は答えの先頭 128 バイトしか読まないため、この表を"
+    u8"開けずに止まります。ファイル名かフォルダー名を短くしてください。",
+    u8"the name is longer than 128 bytes: tallyweave reads only the first 128 bytes of an "
+    u8"answer, so it cannot open this table and stops. Shorten the file or folder name.");
+inline constexpr Phrase kSameFile(
+    u8"表 {0} の {1} と同じファイルです。中の人はみな 2 回数えられます。同じファイルを 2 度"
+    u8"指定しないでください。",
+    u8"this is the same file as table {0}, {1}: everybody in it is counted twice. Give each "
+    u8"table once.");
+
+// ---------------------------------------------------------------------------
+// One row.
+
+// A pupil passed over: the start, the reason, the end, then what to do.
+inline constexpr Phrase kPassedOverStart(u8"この行は読み飛ばされ、「{0}」は統合表に載りません（",
+                                         u8"this line is passed over, so \u201c{0}\u201d is not in "
+                                         u8"the report (");
+inline constexpr Phrase kPassedOverEnd(u8"）。", u8"). ");
+inline constexpr Phrase kExamEmpty(u8"受験番号が空です", u8"the exam number is empty");
+inline constexpr Phrase kExamZero(u8"受験番号が 0 です", u8"the exam number is 0");
+inline constexpr Phrase kExamTyped(u8"受験番号「{0}」が全角で書かれています",
+                                   u8"the exam number \u201c{0}\u201d is in full-width characters");
+inline constexpr Phrase kExamNotNumber(u8"受験番号「{0}」が数値ではありません",
+                                       u8"the exam number \u201c{0}\u201d is not a number");
+inline constexpr Phrase kExamNotFirst(u8"行の初めに受験番号がありません",
+                                      u8"the line does not begin with an exam number");
+inline constexpr Phrase kWriteExamNumber(u8"受験番号を書いてください。",
+                                         u8"Write the exam number.");
+inline constexpr Phrase kWriteExamNotZero(u8"0 以外の受験番号を書いてください。",
+                                          u8"Give an exam number other than 0.");
+inline constexpr Phrase kWriteHalfWidth(u8"半角で {0} と書いてください（--fix で直せます）。",
+                                        u8"Write it in half-width characters: {0} (--fix does "
+                                        u8"this).");
+inline constexpr Phrase kWriteDigitsOnly(u8"受験番号を数字だけで書いてください。",
+                                         u8"Write the exam number in digits only.");
+inline constexpr Phrase kWriteExamFirst(u8"受験番号を 1 列目に書いてください。",
+                                        u8"Put the exam number in the first column.");
+
+inline constexpr Phrase kLineBreakPassedOver(
+    u8"セルの中に改行があるため、tallyweave はこの行を {0} 行に分けて読み、「{1}」は統合表に"
+    u8"載りません。セルの中の改行（Alt+Enter で入れたもの）を消してください。",
+    u8"a cell of this row holds a line break, so tallyweave reads it as {0} lines and "
+    u8"\u201c{1}\u201d is not in the report. Remove the line break (typed with Alt+Enter) from "
+    u8"the cell.");
+inline constexpr Phrase kLineBreakStops(
+    u8"セルの中に改行があるため、tallyweave はこの行を {0} 行に分けて読み、形式エラー（{1} "
+    u8"件目）を表示して止まります。セルの中の改行（Alt+Enter で入れたもの）を消してください。",
+    u8"a cell of this row holds a line break, so tallyweave reads it as {0} lines and stops with "
+    u8"a format error (record {1}). Remove the line break (typed with Alt+Enter) from the cell.");
+inline constexpr Phrase kLineBreakStored(
+    u8"セルの中に改行があるため、tallyweave はこの行を {0} 行に分けて読み、統合表には氏名"
+    u8"「{1}」、個別記号「{2}」が載ります。セルの中の改行（Alt+Enter で入れたもの）を消して"
+    u8"ください。",
+    u8"a cell of this row holds a line break, so tallyweave reads it as {0} lines and the "
+    u8"report shows the name \u201c{1}\u201d and the code \u201c{2}\u201d. Remove the line break "
+    u8"(typed with Alt+Enter) from the cell.");
+
+inline constexpr Phrase kMissingCells(
+    u8"カンマが {0} 個しかないため、tallyweave はここで形式エラー（{1} 件目）を表示して止まり"
+    u8"ます。空のセルを補って 4 列にしてください（--fix で直せます）。",
+    u8"the line holds fewer than three commas ({0}), so tallyweave stops here with a format "
+    u8"error (record {1}). Fill it up to four cells with empty ones (--fix does this).");
+inline constexpr Phrase kMalformedLong(
+    u8"行が {0} バイトあり、tallyweave が読む先頭 80 バイトにはカンマが {1} 個しかないため、ここで"
+    u8"形式エラー（{2} 件目）を表示して止まります。行を 80 バイト以内にしてください。",
+    u8"the line is {0} bytes long and its first 80 bytes, all that tallyweave reads, hold fewer "
+    u8"than three commas ({1}), so tallyweave stops here with a format error (record {2}). Make "
+    u8"the line at most 80 bytes long.");
+inline constexpr Phrase kMalformed(
+    u8"受験番号 {0} があるのにカンマが {1} 個しかないため、tallyweave はここで形式エラー（{2} "
+    u8"件目）を表示して止まります。受験番号、氏名、個別記号、得点をカンマで区切ってください。",
+    u8"there is an exam number ({0}) but fewer than three commas ({1}), so tallyweave stops here "
+    u8"with a format error (record {2}). Separate exam number, name, code and score by "
+    u8"commas.");
+inline constexpr Phrase kMalformedNotPupil(
+    u8"生徒の行ではありませんが、数 {0} で始まるため tallyweave は記録として読み、カンマが {1} "
+    u8"個しかないので形式エラー（{2} 件目）を表示して止まります。この行を消すか、数で"
+    u8"始まらないようにしてください。",
+    u8"this line is no pupil's, but it begins with the number {0}, so tallyweave takes it for a "
+    u8"record and stops with a format error (record {2}): it holds fewer than three commas "
+    u8"({1}). Delete the line, or make it begin with something other than a number.");
+inline constexpr Phrase kOverflow(
+    u8"5001 件目の記録です。tallyweave は 5000 件までしか読めず、ここでメモリオーバーを表示"
+    u8"して止まります。表を分けて、5000 件以内ずつ統合してください。",
+    u8"this is record 5001: tallyweave holds 5000 records and stops here with a memory "
+    u8"overflow. Split the tables so that at most 5000 records are merged at once.");
+inline constexpr Phrase kNotPupil(
+    u8"生徒の行ではありませんが、数 {0} で始まるため tallyweave は記録として読み、統合表に"
+    u8"氏名「{1}」、個別記号「{2}」の行ができます。この行を消すか、数で始まらないように"
+    u8"してください。",
+    u8"this line is no pupil's, but it begins with the number {0}, so tallyweave takes it for a "
+    u8"record and the report gets a row with the name \u201c{1}\u201d and the code "
+    u8"\u201c{2}\u201d. Delete the line, or make it begin with something other than a number.");
 
 inline constexpr Phrase kQuotes(
-    u8"表計算ソフトの引用符 \" はそのまま値の一部になります。統合表には氏名「{0}」、"
-    u8"個別記号「{1}」、得点 {2} が載ります。",
-    u8"a spreadsheet's quotation marks \" stay part of the values: the report shows the "
-    u8"name \u201c{0}\u201d, the code \u201c{1}\u201d and the score {2}.");
-inline constexpr Phrase kQuotedComma(
+    u8"表計算ソフトの引用符 \" が値に残り、統合表には氏名「{0}」、個別記号「{1}」が載ります。"
+    u8"引用符を外してください（--fix で直せます）。",
+    u8"the spreadsheet's quotation marks \" stay part of the values: the report shows the name "
+    u8"\u201c{0}\u201d and the code \u201c{1}\u201d. Remove the quotation marks (--fix does "
+    u8"this).");
+inline constexpr Phrase kShifted(
     u8"引用符の中のカンマも区切りになり、欄がずれます。統合表には氏名「{0}」、個別記号「{1}」、"
-    u8"得点 {2} が載ります。",
-    u8"a comma inside quotation marks separates fields too, so the fields shift: the report "
-    u8"shows the name \u201c{0}\u201d, the code \u201c{1}\u201d and the score {2}.");
+    u8"得点 {2} が載ります。セルの中のカンマを消すか、別の文字にしてください。",
+    u8"a comma inside quotation marks separates cells too, so the cells shift: the report shows "
+    u8"the name \u201c{0}\u201d, the code \u201c{1}\u201d and the score {2}. Remove the comma "
+    u8"from the cell, or use another character.");
 inline constexpr Phrase kNameCut(
-    u8"氏名「{0}」は {1} バイトあり、先頭 24 バイト「{2}」だけが残ります{3}。",
-    u8"the name \u201c{0}\u201d is {1} bytes long; only its first 24 bytes \u201c{2}\u201d are "
-    u8"kept{3}.");
+    u8"氏名「{0}」は {1} バイトあり、統合表には先頭 24 バイトの「{2}」しか載りません。"
+    u8"24 バイト（全角 12 文字）以内にしてください。",
+    u8"the name \u201c{0}\u201d is {1} bytes long; the report shows only its first 24 bytes, "
+    u8"\u201c{2}\u201d. Shorten it to 24 bytes (12 full-width characters).");
 inline constexpr Phrase kCodeCut(
-    u8"個別記号「{0}」は {1} バイトあり、先頭 10 バイト「{2}」だけが残ります{3}。",
-    u8"the code \u201c{0}\u201d is {1} bytes long; only its first 10 bytes \u201c{2}\u201d are "
-    u8"kept{3}.");
-inline constexpr Phrase kCutInsideCharacter(u8"（2 バイト文字の途中で切れます）",
-                                            u8", cut inside a character");
-inline constexpr Phrase kScoreEmpty(
-    u8"得点が空です。統合表には {1} と載ります（欠席なら -1 などと書くと区別できます）。",
-    u8"the score is empty: the report shows {1} (write -1 or the like "
-    u8"for an absentee to tell the two apart).");
-inline constexpr Phrase kScoreNotNumber(
-    u8"得点「{0}」は数値ではありません。統合表には {1} と載ります（欠席なら -1 "
-    u8"などと書くと区別できます）。",
-    u8"the score \u201c{0}\u201d is not a number: the report shows {1} (write -1 or the like for "
-    u8"an "
-    u8"absentee to tell the two apart).");
-inline constexpr Phrase kScoreFullWidth(
-    u8"得点「{0}」は全角数字です。統合表には {1} と載ります。",
-    u8"the score \u201c{0}\u201d is written in full-width digits: the report "
-    u8"shows {1}.");
-inline constexpr Phrase kScoreOther(u8"得点「{0}」は {1} と読まれます。",
-                                    u8"the score \u201c{0}\u201d is read as {1}.");
-inline constexpr Phrase kScoreRange(
-    u8"得点「{0}」は統合表の得点欄（-99.99 から 999.99）に入らず、****** と載ります。",
-    u8"the score \u201c{0}\u201d does not fit the report's score field (-99.99 to 999.99): it "
-    u8"shows "
-    u8"******.");
-inline constexpr Phrase kExamDecimals(
-    u8"受験番号「{0}」に小数があります。統合表には {1} と載ります。",
-    u8"the exam number \u201c{0}\u201d has decimals: the report shows {1}.");
-inline constexpr Phrase kExamOther(u8"受験番号「{0}」は {1} と読まれます。",
-                                   u8"the exam number \u201c{0}\u201d is read as {1}.");
-inline constexpr Phrase kExamRange(
-    u8"受験番号「{0}」は統合表の受験番号欄（7 桁）に入らず、******* と載ります。",
-    u8"the exam number \u201c{0}\u201d does not fit the report's 7-column exam number field: it "
-    u8"shows "
-    u8"*******.");
-inline constexpr Phrase kPassedOver(
-    u8"この行は読み飛ばされます（{0}）が、得点欄に「{1}」とあります。「{2}」は統合表に載りません。",
-    u8"this line is passed over ({0}) although its score field holds \u201c{1}\u201d: "
-    u8"\u201c{2}\u201d is not in the report.");
-inline constexpr Phrase kFirstFieldEmpty(u8"最初の欄が空です", u8"its first field is empty");
-inline constexpr Phrase kFirstFieldFullWidth(u8"受験番号が全角数字です",
-                                             u8"the exam number is in full-width digits");
-inline constexpr Phrase kFirstNumberZero(u8"最初の数値が 0 です", u8"its first number is 0");
-inline constexpr Phrase kFirstFieldNoNumber(u8"最初の欄に数値がありません",
-                                            u8"its first field holds no number");
-inline constexpr Phrase kMalformed(
-    u8"受験番号 {0} があるのにカンマが {1} 個しかありません。tallyweave はここで形式エラー"
-    u8"（{2} 件目）を表示して止まります。",
-    u8"there is an exam number ({0}) but fewer than three commas ({1}): tallyweave stops here "
-    u8"with a format error (record {2}).");
-inline constexpr Phrase kOverflow(
-    u8"5001 件目の記録です。tallyweave は 5000 "
-    u8"件までしか読めず、ここでメモリオーバーを表示して止まります。",
-    u8"this is record 5001: tallyweave holds 5000 records and stops here with a memory "
-    u8"overflow.");
+    u8"個別記号「{0}」は {1} バイトあり、統合表には先頭 10 バイトの「{2}」しか載りません。"
+    u8"10 バイト（全角 5 文字）以内にしてください。",
+    u8"the code \u201c{0}\u201d is {1} bytes long; the report shows only its first 10 bytes, "
+    u8"\u201c{2}\u201d. Shorten it to 10 bytes (5 full-width characters).");
 inline constexpr Phrase kLongLine(
-    u8"行が {0} バイトあります。81 バイト目からの「{1}」は読まれません。",
-    u8"the line is {0} bytes long; from byte 81 on, \u201c{1}\u201d is not read.");
-inline constexpr Phrase kSameFile(
-    u8"{0} と同じファイルです。中の人はみな 2 回数えられます。",
-    u8"this is the same file as {0}: everybody in it is counted twice.");
+    u8"行が {0} バイトあります。tallyweave は行の先頭 80 バイトしか読まず、80 バイト目で終わる"
+    u8"数も読まないため、統合表には氏名「{1}」、個別記号「{2}」、得点 {3} が載ります。行を"
+    u8"80 バイトより短くしてください。",
+    u8"the line is {0} bytes long: tallyweave reads only the first 80 bytes of a line, and no "
+    u8"number that ends at the 80th, so the report shows the name \u201c{1}\u201d, the code "
+    u8"\u201c{2}\u201d and the score {3}. Make the line shorter than 80 bytes.");
+inline constexpr Phrase kShownAs(
+    u8"統合表には氏名「{0}」、個別記号「{1}」が載ります。",
+    u8"the report shows the name \u201c{0}\u201d and the code \u201c{1}\u201d.");
+inline constexpr Phrase kNoCp932Form(
+    u8"Shift_JIS にない文字があるので、保存し直す前に別の文字に変えてください:",
+    u8"It holds characters that Shift_JIS lacks: replace them before saving it again:");
+
+inline constexpr Phrase kExamDecimals(
+    u8"受験番号「{0}」に小数があり、統合表には {1} と載ります。整数で書いてください。",
+    u8"the exam number \u201c{0}\u201d has decimals: the report shows {1}. Write it as a whole "
+    u8"number.");
+inline constexpr Phrase kExamRange(
+    u8"受験番号「{0}」は統合表の受験番号欄（7 桁）に入らず、******* と載ります。7 桁以内に"
+    u8"してください。",
+    u8"the exam number \u201c{0}\u201d does not fit the report's 7-column exam number field: it "
+    u8"shows *******. Use at most 7 digits.");
+inline constexpr Phrase kExamTypedRead(
+    u8"受験番号「{0}」は {1} と読まれます。半角で {2} と書いてください（--fix で直せます）。",
+    u8"the exam number \u201c{0}\u201d is read as {1}. Write it in half-width characters: {2} "
+    u8"(--fix does this).");
+inline constexpr Phrase kExamExponent(
+    u8"受験番号「{0}」は {1} と読まれます。指数を使わずに {2} と書いてください（--fix "
+    u8"で直せます）。",
+    u8"the exam number \u201c{0}\u201d is read as {1}. Write it without an exponent: {2} (--fix "
+    u8"does this).");
+inline constexpr Phrase kExamOther(
+    u8"受験番号「{0}」は {1} と読まれます。数字だけで書いてください。",
+    u8"the exam number \u201c{0}\u201d is read as {1}. Write it in digits only.");
+
+inline constexpr Phrase kScoreEmpty(
+    u8"得点が空で、統合表には {0} と載ります。欠席なら -1 などの負の値にすると、0 点と区別"
+    u8"できます。",
+    u8"the score is empty: the report shows {0}. For an absentee write -1 or another negative "
+    u8"value, which tells absence from a mark of 0.");
+inline constexpr Phrase kScoreAbsent(
+    u8"得点「{0}」は数値ではなく、統合表には {1} と載ります。欠席なら -1 などの負の値に"
+    u8"すると、0 点と区別できます。",
+    u8"the score \u201c{0}\u201d is not a number: the report shows {1}. For an absentee write -1 "
+    u8"or another negative value, which tells absence from a mark of 0.");
+inline constexpr Phrase kScoreTyped(
+    u8"得点「{0}」は {1} と読まれます。半角で {2} と書いてください（--fix で直せます）。",
+    u8"the score \u201c{0}\u201d is read as {1}. Write it in half-width characters: {2} (--fix "
+    u8"does this).");
+inline constexpr Phrase kScoreExponent(
+    u8"得点「{0}」は {1} と読まれます。指数を使わずに {2} と書いてください（--fix で直せます）。",
+    u8"the score \u201c{0}\u201d is read as {1}. Write it without an exponent: {2} (--fix does "
+    u8"this).");
+inline constexpr Phrase kScoreRange(
+    u8"得点「{0}」は統合表の得点欄（-99.99 から 999.99）に入らず、****** と載ります。"
+    u8"-99.99 から 999.99 の値にしてください。",
+    u8"the score \u201c{0}\u201d does not fit the report's score field (-99.99 to 999.99): it "
+    u8"shows ******. Use a value from -99.99 to 999.99.");
+inline constexpr Phrase kScoreOther(u8"得点「{0}」は {1} と読まれます。数値だけを書いてください。",
+                                    u8"the score \u201c{0}\u201d is read as {1}. Write the "
+                                    u8"number alone.");
+
+// ---------------------------------------------------------------------------
+// Over all tables.
+
 inline constexpr Phrase kDuplicate(
     u8"表 {0} に同じ人「{1}」「{2}」が {3} 回あります。統合表には最後の行の受験番号と得点だけが"
-    u8"載ります:",
-    u8"the same examinee \u201c{1}\u201d \u201c{2}\u201d is in table {0} {3} times; the report "
-    u8"shows the exam number and score of the last of them only:");
+    u8"載ります。余分な行を消してください:",
+    u8"the same pupil \u201c{1}\u201d \u201c{2}\u201d is in table {0} {3} times; the report shows "
+    u8"the exam number and score of the last of them only. Delete the extra lines:");
 inline constexpr Phrase kMoreThanFour(
     u8"「{0}」「{1}」の記録が {2} 件あります。1 人 4 件までのため、tallyweave は統合の途中で"
-    u8"止まります:",
-    u8"\u201c{0}\u201d \u201c{1}\u201d has {2} records; at most four are allowed, so "
-    u8"tallyweave stops while merging:");
-inline constexpr Phrase kCutCollision(
+    u8"止まります。余分な記録を消すか、別の人なら個別記号で区別してください:",
+    u8"\u201c{0}\u201d \u201c{1}\u201d has {2} records; at most four are allowed, so tallyweave "
+    u8"stops while merging. Delete the extra records, or tell different pupils apart by their "
+    u8"codes:");
+inline constexpr Phrase kMerged(
     u8"切り詰めると同じ「{0}」「{1}」になる、氏名か個別記号の違う行があります。統合表では 1 人に"
-    u8"なります:",
+    u8"なります。切り詰めても区別できるように短くしてください:",
     u8"lines whose names or codes differ become the same \u201c{0}\u201d \u201c{1}\u201d once "
-    u8"cut; the report makes them one examinee:");
+    u8"cut; the report makes them one pupil. Shorten them so that they stay apart:");
+inline constexpr Phrase kSplit(
+    u8"「{0}」「{1}」は同じ人ですが、書き方が違うため統合表では別の行になります。{2}:",
+    u8"\u201c{0}\u201d \u201c{1}\u201d is one pupil, but written in different ways, so the report "
+    u8"gives several rows. {2}:");
+inline constexpr Phrase kSplitFixable(u8"見えない空白と引用符を取ってください（--fix で直せます）",
+                                      u8"Remove the invisible blanks and quotation marks (--fix "
+                                      u8"does this)");
+inline constexpr Phrase kSplitWidth(u8"全角と半角をそろえてください",
+                                    u8"Write the letters and digits alike, all half-width or all "
+                                    u8"full-width");
+inline constexpr Phrase kSplitBlank(u8"（前後に空白）", u8" (blanks at its ends)");
+inline constexpr Phrase kSplitQuotes(u8"（引用符）", u8" (quotation marks)");
+inline constexpr Phrase kSplitWidthMark(u8"（全角の英数字）", u8" (full-width letters or digits)");
+inline constexpr Phrase kMixedEncodings(
+    u8"表の文字コードがそろっていないため、次の人は文字コードの違う表の間で一致しません。"
+    u8"UTF-8 の表を「CSV (コンマ区切り)」で保存し直してください（--fix で直せます）:",
+    u8"the tables are in different encodings, so these pupils do not match between them. Save "
+    u8"the UTF-8 tables again as \u300CCSV (コンマ区切り)\u300D (--fix does this):");
+
+// ---------------------------------------------------------------------------
+// The run as a whole.
+
 inline constexpr Phrase kNoDot(
-    u8"表 A の名前「{0}」にドット \".\" がありません。tallyweave "
-    u8"は統合表の名前を作れずに止まります。",
-    u8"table A's name \u201c{0}\u201d has no dot \".\": tallyweave cannot name the report and "
-    u8"stops.");
-inline constexpr Phrase kNameTooLong(
-    u8"名前が 128 バイトを超えます。tallyweave が読むのは先頭 128 バイトだけです。",
-    u8"the name is longer than 128 bytes; tallyweave reads only its first 128 bytes.");
-inline constexpr Phrase kOddReportName(
-    u8"表 A の名前の最初のドットはファイル名の拡張子のドットではありません。統合表は {0} "
-    u8"という名前{1}で書かれます。",
-    u8"the first dot of table A's name is not that of its extension: the report is written as "
-    u8"{0}{1}.");
-inline constexpr Phrase kHiddenFile(u8"の隠しファイル", u8", a hidden file");
-inline constexpr Phrase kNothing(u8"", u8"");
+    u8"表 A の名前「{0}」にドット \".\" がないため、tallyweave は統合表の名前を作れずに止まり"
+    u8"ます。名前にドットのあるファイル（kokugo.csv など）を表 A にしてください。",
+    u8"table A's name \u201c{0}\u201d has no dot \".\", so tallyweave cannot name the report and "
+    u8"stops. Give a file whose name has a dot (kokugo.csv, say) as table A.");
 inline constexpr Phrase kReportIsTableA(
-    u8"統合表の名前 {0} は表 A 自身です。tallyweave は統合表を作れずに止まります。",
-    u8"the report's name {0} is table A itself: tallyweave cannot create the report and stops.");
+    u8"統合表の名前 {0} は表 A 自身のため、tallyweave は統合表を作れずに止まります。表 A の"
+    u8"名前を変えてください。",
+    u8"the report's name {0} is table A itself, so tallyweave cannot create the report and "
+    u8"stops. Rename table A.");
 inline constexpr Phrase kReportIsTable(
-    u8"表 {0} は統合表 {1} と同じファイルです。tallyweave は表 {0} を開けずに止まります。",
-    u8"table {0} is the report file {1}: tallyweave cannot open table {0} and stops.");
+    u8"表 {0} は統合表 {1} と同じファイルのため、tallyweave は表 {0} を開けずに止まります。"
+    u8"別のファイルを表 {0} にしてください。",
+    u8"table {0} is the report file {1}, so tallyweave cannot open table {0} and stops. Give "
+    u8"another file as table {0}.");
+inline constexpr Phrase kNothing(u8"", u8"");
+inline constexpr Phrase kSpace(u8" ", u8" ");
 
 }  // namespace tw::phrases
 

@@ -18,6 +18,13 @@ constexpr std::size_t kLongestPiece = 24;
 
 bool IsControl(char32_t code_point) { return code_point < 0x20 || code_point == 0x7F; }
 
+// Bytes that show as no character are named in words, with their value.
+constexpr Phrase kCutCharacter(u8"〔途中で切れた文字の 1 バイト目 0x{0}〕",
+                               u8"[the first byte of a cut character, 0x{0}]");
+constexpr Phrase kNoCharacter(u8"〔文字にならないバイト 0x{0}〕", u8"[byte 0x{0}, no character]");
+constexpr Phrase kControlCharacter(u8"〔制御文字 0x{0}〕", u8"[control character 0x{0}]");
+constexpr Phrase kLineBreak(u8"〔改行〕", u8"[line break]");
+
 }  // namespace
 
 Utf8Character DecodeUtf8(std::string_view bytes) {
@@ -63,6 +70,7 @@ UserText::UserText(Platform& platform, TextEncoding output, TextEncoding file_na
       as_bytes_(as_bytes) {}
 
 void UserText::Put(std::string_view bytes) {
+  if (muted_) return;
   if (size_ + bytes.size() > buffer_.size()) Flush();
   bytes.copy(buffer_.data() + size_, bytes.size());
   size_ += bytes.size();
@@ -100,6 +108,20 @@ void UserText::PutEscaped(unsigned char byte) {
   Put(std::string_view(escaped, sizeof escaped));
 }
 
+void UserText::PutByteInWords(std::string_view bytes, bool cut_character) {
+  constexpr char kHex[] = "0123456789ABCDEF";
+  const auto byte = static_cast<unsigned char>(bytes[0]);
+  if (byte == '\n') {
+    Say(kLineBreak);
+    return;
+  }
+  const char hex[] = {kHex[byte >> 4], kHex[byte & 0xF]};
+  const Phrase& words = byte < 0x20 || byte == 0x7F ? kControlCharacter
+                        : cut_character             ? kCutCharacter
+                                                    : kNoCharacter;
+  Say(words, {Arg::FileName(std::string_view(hex, sizeof hex))});
+}
+
 void UserText::PutCodePoint(char32_t code_point) {
   char piece[kLongestPiece];
   if (output_ == TextEncoding::kUtf8) {
@@ -121,12 +143,18 @@ void UserText::PutCodePoint(char32_t code_point) {
   }
 }
 
-void UserText::PutCp932Bytes(std::string_view bytes) {
+void UserText::PutCp932Bytes(std::string_view bytes, bool in_words) {
   while (!bytes.empty()) {
     const Cp932Character character = DecodeCp932(bytes);
     if (character.code_point == 0 || IsControl(character.code_point)) {
       for (std::size_t i = 0; i < character.length; ++i) {
-        PutEscaped(static_cast<unsigned char>(bytes[i]));
+        const bool cut = character.length == 1 && bytes.size() == 1 &&
+                         IsCp932LeadByte(static_cast<unsigned char>(bytes[0]));
+        if (in_words) {
+          PutByteInWords(bytes.substr(i), cut);
+        } else {
+          PutEscaped(static_cast<unsigned char>(bytes[i]));
+        }
       }
     } else if (output_ == TextEncoding::kCp932) {
       Put(bytes.substr(0, character.length));
@@ -137,13 +165,19 @@ void UserText::PutCp932Bytes(std::string_view bytes) {
   }
 }
 
-void UserText::PutUtf8Bytes(std::string_view bytes) {
+void UserText::PutUtf8Bytes(std::string_view bytes, bool in_words) {
   while (!bytes.empty()) {
     const Utf8Character character = DecodeUtf8(bytes);
-    if (character.code_point == 0 || IsControl(character.code_point) ||
-        character.code_point > 0xFFFF) {
+    if (character.code_point == 0 || IsControl(character.code_point)) {
       for (std::size_t i = 0; i < character.length; ++i) {
-        PutEscaped(static_cast<unsigned char>(bytes[i]));
+        // A sequence the end of the text cut short is a cut character.
+        const bool cut = character.code_point == 0 && bytes.size() < 4 &&
+                         static_cast<unsigned char>(bytes[0]) >= 0xC2;
+        if (in_words) {
+          PutByteInWords(bytes.substr(i), cut && i == 0);
+        } else {
+          PutEscaped(static_cast<unsigned char>(bytes[i]));
+        }
       }
     } else {
       PutCodePoint(character.code_point);
@@ -177,16 +211,16 @@ void UserText::PutArg(const Arg& arg) {
       return;
     case Arg::Kind::kFileName:
       if (file_names_ == TextEncoding::kUtf8) {
-        PutUtf8Bytes(arg.bytes());
+        PutUtf8Bytes(arg.bytes(), /*in_words=*/false);
       } else {
-        PutCp932Bytes(arg.bytes());
+        PutCp932Bytes(arg.bytes(), /*in_words=*/false);
       }
       return;
     case Arg::Kind::kTableBytes:
       if (arg.utf8()) {
-        PutUtf8Bytes(arg.bytes());
+        PutUtf8Bytes(arg.bytes(), /*in_words=*/true);
       } else {
-        PutCp932Bytes(arg.bytes());
+        PutCp932Bytes(arg.bytes(), /*in_words=*/true);
       }
       return;
   }

@@ -8,8 +8,10 @@
 // with the arguments in the order the language needs.
 //
 // Table contents and file names are bytes in an encoding of their own;
-// they are turned into the output's encoding character by character, and a
-// byte that is no character there is shown as \xNN, as are control bytes.
+// they are turned into the output's encoding character by character. In
+// table contents a byte that is no character (the first byte of a character
+// that a cut left alone, for one) or a control byte is named in words; in
+// file names it is shown as \xNN.
 //
 // Output is collected in a fixed buffer and handed to the platform in
 // whole characters.
@@ -99,6 +101,8 @@ class UserText {
   void Line(const Phrase& phrase, std::initializer_list<Arg> args = {});
   void EndLine() { Put("\n"); }
   void Flush();
+  // From now on nothing is written: the caller speaks in another form.
+  void Mute() { muted_ = true; }
 
   bool english() const { return english_; }
 
@@ -106,10 +110,12 @@ class UserText {
   void PutProgramText(std::u8string_view utf8);
   void PutArg(const Arg& arg);
   void PutNumber(std::int64_t number);
-  void PutCp932Bytes(std::string_view bytes);
-  void PutUtf8Bytes(std::string_view bytes);
+  void PutCp932Bytes(std::string_view bytes, bool in_words);
+  void PutUtf8Bytes(std::string_view bytes, bool in_words);
   void PutCodePoint(char32_t code_point);
   void PutEscaped(unsigned char byte);
+  // `bytes` begins with a byte that shows as no character.
+  void PutByteInWords(std::string_view bytes, bool cut_character);
   void Put(std::string_view bytes);
 
   Platform& platform_;
@@ -117,6 +123,7 @@ class UserText {
   TextEncoding file_names_;
   bool english_;
   bool as_bytes_;
+  bool muted_ = false;
   std::array<char, 8192> buffer_{};
   std::size_t size_ = 0;
 };

@@ -129,6 +129,12 @@ constexpr Conversion Convert(std::u8string_view utf8, char* out) {
 
 }  // namespace cp932_internal
 
+// The CP932 code of `code_point`: one byte (ASCII, half-width katakana) or
+// two (lead byte in the upper half); 0 when CP932 has none.
+constexpr std::uint32_t Cp932CodeOf(char32_t code_point) {
+  return code_point < 0x80 ? code_point : cp932_internal::LookUp(code_point);
+}
+
 // Writes the CP932 form of `utf8` to `out` and returns the number of bytes
 // written. `out` must have room for utf8.size() bytes; CP932 never needs more
 // bytes than UTF-8 does for the same text.

@@ -29,8 +29,8 @@ struct Cp932Character {
 // character are taken together (length 2). ASCII decodes to itself.
 Cp932Character DecodeCp932(std::string_view bytes);
 
-// Writes the UTF-8 form of `code_point` (at most U+FFFF: 1 to 3 bytes) to
-// `out` and returns its length.
+// Writes the UTF-8 form of `code_point` (1 to 4 bytes) to `out` and returns
+// its length.
 std::size_t EncodeUtf8(char32_t code_point, char* out);
 
 }  // namespace tw

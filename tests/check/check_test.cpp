@@ -21,6 +21,7 @@ namespace {
 
 using ::tw::testing::Contains;
 using ::tw::testing::FakePlatform;
+using ::tw::testing::PosixError;
 using ::tw::testing::Sjis;
 
 // A platform whose user reads UTF-8, or whose program has a console window
@@ -47,7 +48,7 @@ TEST(CheckTest, WritesInTheEncodingThePlatformNames) {
     platform.user_encoding = encoding;
     platform.AddFile("a.csv", table);
     EXPECT_EQ(Check(platform, {"a.csv"}), kCheckFindings);
-    const std::string expected = "表 A: a.csv\n  a.csv の 1 行目: 得点が空です。";
+    const std::string expected = "表 A: a.csv\n  a.csv の 1 行目: 得点が空で、";
     EXPECT_TRUE(
         Contains(platform.user_text, encoding == TextEncoding::kUtf8 ? expected : Sjis(expected)))
         << platform.user_text;
@@ -88,12 +89,42 @@ TEST(CheckTest, ReadErrorNamesTheFileAndTheLine) {
   EXPECT_EQ(platform.open_handles(), 0);
 }
 
+// Dropped files say nothing of --fix: in a window of its own the check asks.
+TEST(CheckTest, AsksWhetherToWriteCopiesInAWindowOfItsOwn) {
+  for (const bool yes : {false, true}) {
+    UserPlatform platform;
+    platform.own_window = true;
+    platform.user_encoding = TextEncoding::kUtf8;
+    platform.SetConsoleInput(yes ? "y\n\n" : "n\n\n");
+    platform.AddFile("a.csv", Sjis("1,\"山田\",3A,80\r\n"));
+    EXPECT_EQ(Check(platform, {"--english", "a.csv"}), kCheckFindings);
+    EXPECT_TRUE(Contains(platform.user_text, "Write the corrected copies? (y/n): "));
+    EXPECT_EQ(platform.Exists("a.fixed.csv"), yes);
+    if (yes) {
+      EXPECT_EQ(platform.file("a.fixed.csv").bytes, Sjis("1,山田,3A,80\r\n"));
+    }
+  }
+}
+
+TEST(CheckTest, ACopyThatCannotBeWrittenIsSaidAndEndsWithStatus2) {
+  UserPlatform platform;
+  platform.user_encoding = TextEncoding::kUtf8;
+  platform.AddFile("a.csv", Sjis("1,\"山田\",3A,80\r\n"));
+  platform.RefuseOpen("a.fixed.csv", PosixError(ENOSPC));
+  EXPECT_EQ(Check(platform, {"--english", "--fix", "a.csv"}), kCheckCannotRun);
+  EXPECT_TRUE(
+      Contains(platform.user_text, "a.fixed.csv cannot be written (No space left on device)."))
+      << platform.user_text;
+  EXPECT_EQ(platform.open_handles(), 0);
+}
+
 // Everything the check keeps is reserved before it starts: it asks for no
 // memory, whatever it finds, and also when it cannot read a table.
 TEST(CheckTest, ACheckAsksForNoMemory) {
   const std::vector<std::vector<std::string_view>> runs = {
       {"a.csv", "b.csv"},
       {"--english", "a.csv", "a.csv", "b.csv", "a.TBL.csv"},
+      {"--fix", "a.csv", "b.csv"},
       {"a.csv", "missing.csv"},
       {"--help"}};
   for (const std::vector<std::string_view>& arguments : runs) {

@@ -1,17 +1,24 @@
 #!/usr/bin/env python3
 """Writes the input of the table check's end-to-end cases.
 
-    python3 tests/check/make_cases.py
+    python3 tests/check/make_cases.py [--expect PROGRAM [CASE...]]
 
 Each case directory under tests/check/cases/ gets input/ (the tables, as
 Shift_JIS bytes unless the case is about another encoding) and `args` (the
 arguments, one a line). The expected output (expected/ja, expected/en and
-expected/status; UTF-8 unless the case names another encoding) is the checked program's own, reviewed by hand when a case
-is added or changed; tests/check/run_case.cmake compares it byte for byte.
+expected/status; UTF-8 unless the case names another encoding, and for
+--fix the files written, under expected/files/) is the checked program's
+own, reviewed by hand when a case is added or changed: --expect runs
+PROGRAM (a built tallyweave-check) on the named cases, all when none is
+named, and writes what it printed for review with `git diff`.
+tests/check/run_case.cmake compares it byte for byte.
 """
 import os
 import pathlib
 import shutil
+import subprocess
+import sys
+import tempfile
 
 HERE = pathlib.Path(__file__).resolve().parent / 'cases'
 HEADER = '受験番号,氏名,生年月日,得点'
@@ -114,6 +121,72 @@ CASES = {
     'missing_table': ({
         'a.csv': sjis(['1,山田,3A,80']),
     }, ['a.csv', 'missing.csv']),
+    # The lines a person reads as pupils that tallyweave passes over or
+    # reads otherwise: an absent pupil without a usable exam number, a row
+    # that lacks its last cells.
+    'absent_pupils': ({
+        'a.csv': sjis([HEADER, '2001,池田蓮,2008/05/26,72', '2002,藤田悠真,3A,65',
+                       '2003,田中陽菜,3B,80']),
+        'b.csv': sjis([HEADER, '２００３,池田蓮,2008/05/26,欠席', ',藤田悠真,,欠席',
+                       '２１００２,田中陽菜,']),
+    }, ['a.csv', 'b.csv']),
+    # A name cell with a line break typed into it, with a full-width and an
+    # ASCII exam number.
+    'line_break': ({
+        'a.csv': sjis([HEADER, '１２３,"高橋一郎\n（転入生）",3A,80', '124,"鈴木\n花子",3A,70']),
+    }, ['a.csv']),
+    # Blanks a spreadsheet does not show, which split one pupil into two rows.
+    'blanks': ({
+        'a.csv': sjis([HEADER, '10001,佐藤颯,鈴木,96', '10002,山田花,3A,80', '10003,高橋陸,3B,70',
+                       '10004,伊藤蒼,3C,60']),
+        'b.csv': sjis([HEADER, '31002, 佐藤颯,鈴木,-1', '31003,山田花　,3A,75',
+                       '31004,高橋陸,3B　,65']),
+        'c.csv': sjis([HEADER, '41001, 伊藤蒼, 3C, 55']),
+    }, ['a.csv', 'b.csv', 'c.csv']),
+    # A minus sign typed with the input method on.
+    'typed_minus': ({
+        'a.csv': sjis([HEADER, '1,佐藤,3A,ー1', '2,鈴木,3A,－1', '3,高橋,3A,−1', '4,田中,3A,-1']),
+    }, ['a.csv']),
+    # Columns in another order under a header that names them.
+    'columns': ({
+        'a.csv': sjis(['番号,組,氏名,得点', '1,3A,佐藤,80', '2,3B,鈴木,70']),
+    }, ['a.csv']),
+    # A table separated by tabs.
+    'tabs': ({
+        'a.csv': sjis(['受験番号\t氏名\t個別記号\t得点', '1\t佐藤\t3A\t80', '2\t鈴木\t3A\t70']),
+    }, ['a.csv']),
+    # Ordinary exports whose report shows what the tables say: nothing to
+    # find.
+    'ordinary_exports': ({
+        'a.csv': sjis(['受験番号,氏名,個別記号,得点(100点満点)', '20119.0,山田太郎,3A,82.5',
+                       '"20120",佐藤花子,3A,"64"', '20121,ﾔｽﾐｶ ﾊｼ,3B,０', '20122,鈴木一郎,3B,+5',
+                       '20123,高橋,2008/05/26　,80点', ',,受験者数,5', ',平均,,58.0'])
+                 + b'20124,\x93\x63\x92\x86,3C,72\x1a',
+        'b.csv': utf8(['受験番号,氏名,個別記号,得点', '1,Yamada Taro,3A,80'], bom=True),
+    }, ['a.csv', 'b.csv']),
+    # Corrected copies: a UTF-8 table, quotes, full-width and typed
+    # numbers, blanks, a short row, tabs; what needs a judgement stays.
+    'fix': ({
+        'kokugo.csv': sjis([HEADER, '10001,佐藤颯,鈴木,96', '10002,池田蓮,2008/05/26,72',
+                            '10003,田中陽菜,3B,80', '10004,山田花,3A,欠席']),
+        'sugaku.csv': utf8([HEADER, '２０００１,"佐藤颯",鈴木,1.00E+02', '20002, 池田蓮,2008/05/26,ー1',
+                            '20003,田中陽菜,3B', '20004,山田花,3A,８０'], bom=True),
+        'eigo.v2.csv': sjis([HEADER, '30001\t佐藤颯\t鈴木\t55']).replace(b',', b'\t'),
+    }, ['--fix', 'kokugo.csv', 'sugaku.csv', 'eigo.v2.csv']),
+    # A corrected copy is never written over an existing file, and a table
+    # with characters that Shift_JIS lacks is not converted.
+    'fix_refused': ({
+        'a.csv': sjis([HEADER, '1,"佐藤",3A,80']),
+        'a.fixed.csv': b'keep\r\n',
+    }, ['--fix', 'a.csv']),
+    'fix_unencodable': ({
+        'a.csv': utf8([HEADER, '1,佐藤ⓐ,3A,80', '2,鈴木,3A,70']),
+    }, ['--fix', 'a.csv']),
+    # Only the places, for scripts.
+    'places': ({
+        'a.csv': sjis([HEADER, '1,"山田",3A,80', '２,佐藤,3A,70', '3,鈴木,3A,欠席']),
+        'b.csv': sjis([HEADER, '4, 鈴木,3A,60']),
+    }, ['--places', '--fix', 'a.csv', 'b.csv']),
     # Shift_JIS output: the program's texts encoded, a table's bytes as
     # they are, a UTF-8 table's text converted, a broken character escaped.
     'cp932_output': ({
@@ -129,7 +202,35 @@ CASES = {
 }
 
 
+def expect(program, names):
+    """Runs `program` on each case and writes its output as expected."""
+    for name in names or CASES:
+        case = HERE / name
+        args = (case / 'args').read_text().split('\n')[:-1]
+        expected = case / 'expected'
+        shutil.rmtree(expected, ignore_errors=True)
+        expected.mkdir()
+        for language, options in (('ja', []), ('en', ['--english'])):
+            with tempfile.TemporaryDirectory() as work:
+                shutil.copytree(case / 'input', work, dirs_exist_ok=True)
+                before = {p for p in pathlib.Path(work).rglob('*')}
+                done = subprocess.run([os.path.abspath(program), '--encoding=utf8'] + options + args, cwd=work,
+                                      stdout=subprocess.PIPE, stdin=subprocess.DEVNULL)
+                (expected / language).write_bytes(done.stdout)
+                (expected / 'status').write_text('%d\n' % done.returncode)
+                written = sorted(p for p in pathlib.Path(work).rglob('*')
+                                 if p not in before and p.is_file())
+                for path in written:
+                    target = expected / 'files' / path.relative_to(work)
+                    target.parent.mkdir(parents=True, exist_ok=True)
+                    target.write_bytes(path.read_bytes())
+    print('wrote the expected output of %d cases' % len(names or CASES))
+
+
 def main():
+    if len(sys.argv) > 2 and sys.argv[1] == '--expect':
+        expect(sys.argv[2], sys.argv[3:])
+        return
     for name, (files, args) in CASES.items():
         case = HERE / name
         shutil.rmtree(case / 'input', ignore_errors=True)

@@ -6,8 +6,10 @@
 #
 # A case directory holds input/ (copied into an empty working directory),
 # args (the arguments, one a line), expected/status, and expected/ja and
-# expected/en (standard output in UTF-8, without and with --english).
-# Standard error must stay empty.
+# expected/en (standard output in UTF-8, without and with --english), and
+# for a case that writes files, expected/files/ (each file the run must
+# leave in the working directory, byte for byte). Standard error must stay
+# empty.
 
 file(STRINGS "${CASE_DIR}/args" args)
 set(options --encoding=utf8)
@@ -31,6 +33,18 @@ if(NOT expected STREQUAL actual)
   file(READ "${WORK_DIR}/stdout" shown)
   string(APPEND failures "\nstandard output differs from expected/${LANGUAGE}; it was:\n${shown}")
 endif()
+file(GLOB_RECURSE expected_files RELATIVE "${CASE_DIR}/expected/files" "${CASE_DIR}/expected/files/*")
+foreach(written IN LISTS expected_files)
+  file(READ "${CASE_DIR}/expected/files/${written}" expected HEX)
+  if(EXISTS "${WORK_DIR}/run/${written}")
+    file(READ "${WORK_DIR}/run/${written}" actual HEX)
+  else()
+    set(actual "(missing)")
+  endif()
+  if(NOT expected STREQUAL actual)
+    string(APPEND failures "\n${written} differs from expected/files/${written}")
+  endif()
+endforeach()
 file(READ "${WORK_DIR}/stderr" error_output)
 if(NOT error_output STREQUAL "")
   string(APPEND failures "\nstandard error is not empty:\n${error_output}")

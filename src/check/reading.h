@@ -1,0 +1,189 @@
+// How a person reads a score table: the teacher who opens it in a
+// spreadsheet, not the program that merges it.
+//
+// tallyweave reads a table by fixed rules (tables/loader.h). A teacher reads
+// the same bytes otherwise, and the check compares the two readings line by
+// line. The rules of a person's reading, all of them here:
+//
+// - Encoding: a table is UTF-8 when it begins with a byte order mark, or when
+//   it is well-formed UTF-8 and holds a character of three bytes or more (a
+//   Japanese text in UTF-8 always does; CP932 half-width katakana can look
+//   like two-byte UTF-8). Otherwise it is CP932.
+// - Rows and cells: cells are separated by commas, or by tabs in a table that
+//   has tabs and no comma at all. A cell that begins with a quotation mark
+//   runs to the matching one, "" standing for one mark; commas and line
+//   breaks inside it belong to the cell, so such a row can span several
+//   lines. A Ctrl-Z at the end of the file is invisible.
+// - Blanks, tabs and ideographic spaces (U+3000) at either end of a cell are
+//   invisible.
+// - Columns: exam number, name, individual code and score, unless a header
+//   row names them in another order. A header row has no digit in its exam
+//   number column and at least two cells that are header words.
+// - Pupils: a row is a pupil's when its name cell is neither empty nor a
+//   header or footer word, and its exam number or score cell holds a digit
+//   or a word for an absence. Everything else (blank lines, titles, headers,
+//   footers, class headings) is no pupil.
+// - Numbers: full-width digits, the full-width full stop and the minus
+//   forms typed with an input method read as their ASCII forms; a unit or
+//   note around the number (80点) is no part of it; a plus sign and an
+//   exponent (1e2, 1.00E+02) mean what they do in arithmetic. An empty cell
+//   or a word for an absence holds no value; any other cell with a digit in
+//   it reads as text.
+// - Who is who: two pupils are the same when their names and codes are
+//   equal once full-width forms of ASCII characters are read as ASCII.
+//
+// Everything here works on the bytes of one table in its own encoding and
+// keeps no state between calls, except TableSurvey, which looks at a whole
+// table before it is read row by row.
+#ifndef TALLYWEAVE_CHECK_READING_H_
+#define TALLYWEAVE_CHECK_READING_H_
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+namespace tw {
+
+enum class TableEncoding { kCp932, kUtf8 };
+
+// The character at the start of `bytes` (not empty) in `encoding`: its code
+// point, 0 when the bytes are no character, and the bytes it takes.
+struct TableCharacter {
+  char32_t code_point = 0;
+  std::size_t length = 1;
+};
+TableCharacter NextCharacter(std::string_view bytes, TableEncoding encoding);
+
+inline constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+inline constexpr char kCtrlZ = '\x1A';
+
+// What a whole table looks like, fed its bytes in pieces of any size.
+class TableSurvey {
+ public:
+  void Feed(std::string_view bytes);
+
+  TableEncoding encoding() const;
+  bool byte_order_mark() const { return byte_order_mark_; }
+  bool tab_separated() const { return tabs_ && !commas_; }
+  // The last byte of the file is a Ctrl-Z.
+  bool ends_with_ctrl_z() const { return last_byte_ == kCtrlZ; }
+
+ private:
+  std::size_t seen_ = 0;
+  bool byte_order_mark_ = true;  // until a byte says otherwise
+  bool commas_ = false;
+  bool tabs_ = false;
+  char last_byte_ = 0;
+  // UTF-8: continuation bytes still expected, the lowest code point the
+  // sequence may have, and what has been found so far.
+  int continuations_ = 0;
+  char32_t sequence_ = 0;
+  char32_t sequence_minimum_ = 0;
+  bool malformed_ = false;
+  bool three_byte_character_ = false;
+};
+
+// One cell of a row, as written and as read.
+struct Cell {
+  std::string_view written;  // the bytes between the separators, quotes and all
+  std::string_view text;     // without its quotation marks ("" read as ")
+  bool quoted = false;
+  bool separator_inside = false;   // quoted, and holding a separator
+  bool line_break_inside = false;  // quoted, and holding a line break
+};
+
+inline constexpr std::size_t kRowCells = 16;
+// Room for the unquoted texts of a row's cells.
+inline constexpr std::size_t kRowTextBytes = 2048;
+
+struct Cells {
+  std::array<Cell, kRowCells> cell;
+  std::size_t count = 0;    // cells kept, at most kRowCells
+  std::string_view rest;    // the row after the last cell kept, when there is more
+  bool quote_open = false;  // the bytes ended inside a quoted cell
+  std::array<char, kRowTextBytes> text_storage;
+
+  // The cell at `index`, or an empty one past the last.
+  const Cell& at(std::size_t index) const;
+};
+
+// Splits `row` (one line, or several joined by LF) into cells.
+void SplitCells(std::string_view row, char separator, Cells& cells);
+
+// A text without the blanks, tabs and ideographic spaces at its ends.
+struct Visible {
+  std::string_view text;
+  bool blank_before = false;
+  bool blank_after = false;
+};
+Visible WithoutInvisibleEnds(std::string_view text, TableEncoding encoding);
+
+// The columns a person reads, by role.
+enum class Role { kExamNumber, kName, kCode, kScore };
+inline constexpr std::size_t kRoleCount = 4;
+
+struct ColumnMap {
+  std::array<std::size_t, kRoleCount> column{0, 1, 2, 3};
+
+  std::size_t of(Role role) const { return column[static_cast<std::size_t>(role)]; }
+  bool is_default() const { return column == ColumnMap{}.column; }
+};
+
+enum class RowKind {
+  kBlank,   // no visible cell
+  kHeader,  // names the columns
+  kPupil,
+  kOther,  // a title, a footer, a class heading, a note
+};
+
+struct RowReading {
+  RowKind kind = RowKind::kBlank;
+  // For a header that names all four columns: the columns it names.
+  bool names_columns = false;
+  ColumnMap columns;
+};
+
+// What a row is to a person, given the columns read so far.
+RowReading ReadRow(const Cells& cells, const ColumnMap& columns, TableEncoding encoding);
+
+// A number cell as a person reads it.
+enum class NumberKind {
+  kEmpty,   // nothing visible
+  kAbsent,  // a word for an absence (欠席), or a lone dash
+  kNumber,
+  kText,  // no number: a word, or digits that make no plain number
+};
+
+struct PersonNumber {
+  NumberKind kind = NumberKind::kEmpty;
+  double value = 0.0;      // kNumber only
+  bool integral = false;   // kNumber: no digit other than 0 after the point
+  bool has_digit = false;  // an ASCII or full-width digit anywhere
+  // Written otherwise than tallyweave reads it, in a way a fix can undo:
+  bool full_width = false;   // full-width digits or full stop
+  bool typed_minus = false;  // a minus typed with the input method (ー － −)
+  bool exponent = false;
+};
+PersonNumber ReadNumber(std::string_view text, TableEncoding encoding);
+
+// A digit, ASCII or full-width.
+bool HasDigit(std::string_view text, TableEncoding encoding);
+
+// Writes `text` (a number cell of a pupil) into `out` as tallyweave reads
+// what a person reads: the full-width and typed forms in ASCII, an exponent
+// worked out into plain digits, everything else as it stands. Returns the
+// length, or 0 when `out` is too small.
+std::size_t PlainNumberText(std::string_view text, TableEncoding encoding, std::span<char> out);
+
+// Who is who: a hash of a name and a code (each without its invisible
+// ends) as a person tells pupils apart.
+std::uint64_t PersonKey(std::string_view name, std::string_view code, TableEncoding encoding);
+
+// The name or code holds full-width forms of ASCII characters.
+bool HasFullWidthAscii(std::string_view text, TableEncoding encoding);
+
+}  // namespace tw
+
+#endif  // TALLYWEAVE_CHECK_READING_H_

@@ -1,0 +1,232 @@
+// A person's reading of table bytes: encodings, cells, rows and numbers.
+#include "check/reading.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+
+#include "support/sjis.h"
+
+namespace tw {
+namespace {
+
+using ::tw::testing::Sjis;
+
+TableEncoding SurveyedEncoding(std::string_view bytes, std::size_t piece) {
+  TableSurvey survey;
+  for (std::size_t at = 0; at < bytes.size(); at += piece) survey.Feed(bytes.substr(at, piece));
+  return survey.encoding();
+}
+
+TEST(ReadingTest, TellsTheEncodingOfAWholeTable) {
+  struct Case {
+    std::string bytes;
+    TableEncoding encoding;
+  };
+  const Case cases[] = {
+      {"\xEF\xBB\xBF"
+       "1,Yamada,3A,80\r\n",
+       TableEncoding::kUtf8},  // a mark, ASCII only
+      {"1,山田,3A,80\n", TableEncoding::kUtf8},
+      {Sjis("1,山田,3A,80\r\n"), TableEncoding::kCp932},
+      // Half-width katakana in CP932 that happen to be two-byte UTF-8.
+      {Sjis("1,ﾔｽﾐｶ ﾊｼ,3A,80\r\n"), TableEncoding::kCp932},
+      {"1,Yamada,3A,80\n", TableEncoding::kCp932},
+      // UTF-8 but for one byte.
+      {"1,山田,3A,80\n2,\x82\xA0,3A,70\n", TableEncoding::kCp932},
+  };
+  for (const Case& c : cases) {
+    // In pieces of every size, so that a character split between two reads
+    // is taken whole.
+    for (const std::size_t piece : {1u, 2u, 5u, 4096u}) {
+      EXPECT_EQ(SurveyedEncoding(c.bytes, piece), c.encoding) << c.bytes << " " << piece;
+    }
+  }
+}
+
+TEST(ReadingTest, TellsTabsAndAFinalCtrlZ) {
+  TableSurvey tabs;
+  tabs.Feed("1\tA\tB\t80\r\n");
+  EXPECT_TRUE(tabs.tab_separated());
+  TableSurvey both;
+  both.Feed("1\tA,B\t80\x1A");
+  EXPECT_FALSE(both.tab_separated());
+  EXPECT_TRUE(both.ends_with_ctrl_z());
+}
+
+std::string CellTexts(std::string_view row, char separator = ',') {
+  Cells cells;
+  SplitCells(row, separator, cells);
+  std::string texts;
+  for (std::size_t c = 0; c < cells.count; ++c) {
+    texts += "[" + std::string(cells.cell[c].text) + "]";
+    if (cells.cell[c].separator_inside) texts += "s";
+    if (cells.cell[c].line_break_inside) texts += "n";
+  }
+  if (cells.quote_open) texts += " open";
+  return texts;
+}
+
+TEST(ReadingTest, SplitsCellsAsSpreadsheetsWriteThem) {
+  EXPECT_EQ(CellTexts("1,山田,3A,80"), "[1][山田][3A][80]");
+  EXPECT_EQ(CellTexts("1,,"), "[1][][]");
+  EXPECT_EQ(CellTexts("\"1\",\"山田\"\"太郎\"\"\",3A"), "[1][山田\"太郎\"][3A]");
+  EXPECT_EQ(CellTexts("2,\"佐藤,はなこ\",3B"), "[2][佐藤,はなこ]s[3B]");
+  EXPECT_EQ(CellTexts("3,\"高橋\n一郎\",3A"), "[3][高橋\n一郎]n[3A]");
+  EXPECT_EQ(CellTexts("4,\"高橋"), "[4][高橋] open");
+  // A quotation mark inside a cell that does not begin with one is text.
+  EXPECT_EQ(CellTexts("5,山\"田,3A"), "[5][山\"田][3A]");
+  EXPECT_EQ(CellTexts("1\t山田\t3A", '\t'), "[1][山田][3A]");
+}
+
+TEST(ReadingTest, KeepsTheRestOfARowWithMoreCellsThanItHolds) {
+  std::string row;
+  for (int c = 0; c < 20; ++c) row += std::to_string(c) + ",";
+  Cells cells;
+  SplitCells(row, ',', cells);
+  EXPECT_EQ(cells.count, kRowCells);
+  EXPECT_EQ(cells.rest, "16,17,18,19,");
+}
+
+TEST(ReadingTest, DropsOnlyTheInvisibleEndsOfACell) {
+  const Visible utf8 = WithoutInvisibleEnds("\t 佐藤　颯　 ", TableEncoding::kUtf8);
+  EXPECT_EQ(utf8.text, "佐藤　颯");
+  EXPECT_TRUE(utf8.blank_before);
+  EXPECT_TRUE(utf8.blank_after);
+  // 81 40 is an ideographic space only where a character begins.
+  const std::string sjis = Sjis("佐藤") + "\x88\x81\x40";  // 佐藤, then 0x88 0x81 and '@'
+  EXPECT_EQ(WithoutInvisibleEnds(sjis, TableEncoding::kCp932).text, sjis);
+  EXPECT_EQ(WithoutInvisibleEnds(Sjis("佐藤　"), TableEncoding::kCp932).text, Sjis("佐藤"));
+}
+
+RowKind KindOf(std::string_view row) {
+  Cells cells;
+  SplitCells(row, ',', cells);
+  return ReadRow(cells, ColumnMap{}, TableEncoding::kUtf8).kind;
+}
+
+TEST(ReadingTest, TellsPupilsFromHeadersFootersAndHeadings) {
+  struct Case {
+    std::string_view row;
+    RowKind kind;
+  };
+  const Case cases[] = {
+      {"20119,山田太郎,3A,82.5", RowKind::kPupil},
+      {"２００３,池田蓮,2008/05/26,欠席", RowKind::kPupil},
+      {",藤田悠真,,欠席", RowKind::kPupil},
+      {"２１００２,田中陽菜,", RowKind::kPupil},
+      {"0,佐藤,3A,70", RowKind::kPupil},
+      {"1,計良,3A,80", RowKind::kPupil},  // a surname that begins like a footer word
+      {"受験番号,氏名,個別記号,得点(100点満点)", RowKind::kHeader},
+      {"No.,Name,Class,Score", RowKind::kHeader},
+      {",,受験者数,28", RowKind::kOther},
+      {",平均,,65.3", RowKind::kOther},
+      {"平均点,,,65.3", RowKind::kOther},
+      {"1組,,,", RowKind::kOther},
+      {"2024年度 期末試験", RowKind::kOther},
+      {",山田,3A,", RowKind::kOther},  // a name, but no exam number or score
+      {" , , , ", RowKind::kBlank},
+      {"", RowKind::kBlank},
+  };
+  for (const Case& c : cases) EXPECT_EQ(KindOf(c.row), c.kind) << c.row;
+}
+
+TEST(ReadingTest, AHeaderNamesTheColumnsAPersonReads) {
+  Cells cells;
+  SplitCells("番号,組,氏名,得点", ',', cells);
+  const RowReading header = ReadRow(cells, ColumnMap{}, TableEncoding::kUtf8);
+  ASSERT_EQ(header.kind, RowKind::kHeader);
+  ASSERT_TRUE(header.names_columns);
+  EXPECT_EQ(header.columns.of(Role::kName), 2u);
+  EXPECT_EQ(header.columns.of(Role::kCode), 1u);
+  EXPECT_FALSE(header.columns.is_default());
+
+  SplitCells("1,3A,佐藤,80", ',', cells);
+  EXPECT_EQ(ReadRow(cells, header.columns, TableEncoding::kUtf8).kind, RowKind::kPupil);
+  // A header that names two columns only leaves the columns as they were.
+  SplitCells("番号,氏名", ',', cells);
+  const RowReading partial = ReadRow(cells, ColumnMap{}, TableEncoding::kUtf8);
+  EXPECT_EQ(partial.kind, RowKind::kHeader);
+  EXPECT_FALSE(partial.names_columns);
+  EXPECT_TRUE(partial.columns.is_default());
+}
+
+TEST(ReadingTest, ReadsNumbersAsAPersonDoes) {
+  struct Case {
+    std::string_view text;
+    NumberKind kind;
+    double value;
+    bool integral;
+    bool typed;  // full-width, a typed minus or an exponent
+  };
+  const Case cases[] = {
+      {"80", NumberKind::kNumber, 80, true, false},
+      {" 82.5 ", NumberKind::kNumber, 82.5, false, false},
+      {"20119.0", NumberKind::kNumber, 20119, true, false},
+      {"+5", NumberKind::kNumber, 5, true, false},
+      {"80点", NumberKind::kNumber, 80, true, false},
+      {"80 点", NumberKind::kNumber, 80, true, false},
+      {".5", NumberKind::kNumber, 0.5, false, false},
+      {"８０", NumberKind::kNumber, 80, true, true},
+      {"７２．５", NumberKind::kNumber, 72.5, false, true},
+      {"ー1", NumberKind::kNumber, -1, true, true},
+      {"－1", NumberKind::kNumber, -1, true, true},
+      {"−1", NumberKind::kNumber, -1, true, true},
+      {"1e2", NumberKind::kNumber, 100, true, true},
+      {"1.00E+02", NumberKind::kNumber, 100, true, true},
+      {"1.5e-1", NumberKind::kNumber, 0.15, false, true},
+      {"", NumberKind::kEmpty, 0, false, false},
+      {"　", NumberKind::kEmpty, 0, false, false},
+      {"欠席", NumberKind::kAbsent, 0, false, false},
+      {"-", NumberKind::kAbsent, 0, false, false},
+      {"ー", NumberKind::kAbsent, 0, false, false},
+      {"A123", NumberKind::kText, 0, false, false},
+      {"20 119", NumberKind::kText, 0, false, false},
+      {"1.2.3", NumberKind::kText, 0, false, false},
+      {"80/100", NumberKind::kText, 0, false, false},
+      {"追試", NumberKind::kText, 0, false, false},
+  };
+  for (const Case& c : cases) {
+    const PersonNumber number = ReadNumber(c.text, TableEncoding::kUtf8);
+    EXPECT_EQ(number.kind, c.kind) << c.text;
+    if (c.kind != NumberKind::kNumber) continue;
+    EXPECT_DOUBLE_EQ(number.value, c.value) << c.text;
+    EXPECT_EQ(number.integral, c.integral) << c.text;
+    EXPECT_EQ(number.full_width || number.typed_minus || number.exponent, c.typed) << c.text;
+  }
+  // The same in CP932.
+  const PersonNumber sjis = ReadNumber(Sjis("－８０．５点"), TableEncoding::kCp932);
+  EXPECT_EQ(sjis.kind, NumberKind::kNumber);
+  EXPECT_DOUBLE_EQ(sjis.value, -80.5);
+}
+
+TEST(ReadingTest, WritesNumbersAsTallyWeaveReadsThem) {
+  struct Case {
+    std::string_view text;
+    std::string_view plain;
+  };
+  const Case cases[] = {
+      {"８０", "80"},          {"ー1", "-1"},         {"７２．５点", "72.5点"},
+      {"1e2", "100"},          {"1.00E+02", "100"},   {"1.5e-3", "0.0015"},
+      {"2.0119E+04", "20119"}, {"-1.25E+1", "-12.5"}, {"１ｅ２", "100"},
+  };
+  for (const Case& c : cases) {
+    std::array<char, 64> out{};
+    const std::size_t size = PlainNumberText(c.text, TableEncoding::kUtf8, out);
+    EXPECT_EQ(std::string_view(out.data(), size), c.plain) << c.text;
+  }
+}
+
+TEST(ReadingTest, TellsPupilsApartAsAPersonDoes) {
+  const auto key = [](std::string_view name, std::string_view code) {
+    return PersonKey(name, code, TableEncoding::kUtf8);
+  };
+  EXPECT_EQ(key("佐藤颯", "３Ａ"), key("佐藤颯", "3A"));
+  EXPECT_NE(key("佐藤 颯", "3A"), key("佐藤颯", "3A"));
+  EXPECT_NE(key("佐藤", "颯3A"), key("佐藤颯", "3A"));
+  EXPECT_EQ(PersonKey(Sjis("佐藤颯"), "3A", TableEncoding::kCp932), key("佐藤颯", "3A"));
+}
+
+}  // namespace
+}  // namespace tw
