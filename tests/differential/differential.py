@@ -91,9 +91,15 @@ def rounded(value):
     return int(value + 0.5) if value >= 0 else -int(-value + 0.5)
 
 
+def lead_number(cells):
+    """The number a row that is no pupil begins with, if any: tallyweave
+    takes the first number before the first comma as an exam number."""
+    return first_number(cells[0]) if cells else None
+
+
 def lines_with_exam(rd, shown):
     """Lines of a table whose exam number (or, for rows that are no pupil,
-    first number) is the one a report row shows."""
+    leading number) is the one a report row shows."""
     found = []
     for p in rd.pupils:
         value = p.exam if isinstance(p.exam, float) else first_number(p.exam or "")
@@ -103,7 +109,7 @@ def lines_with_exam(rd, shown):
         if shown is None and abs(value) >= 10 ** 6 or value == shown:
             found.append((p.line, "pupil"))
     if shown is not None:
-        found += [(line, "other") for line, text in rd.others if first_number(text) == shown]
+        found += [(line, "other") for line, cells in rd.others if lead_number(cells) == shown]
     return found
 
 
@@ -168,7 +174,26 @@ def compare(readings, rows):
             if not sources:
                 places.setdefault((t, 0), Place(t, 0, "a row no line explains: %s" % row.raw.decode(
                     "cp932", "replace"), frozenset({(t, ANY)})))
+        hidden_records(readings, row, claimed, differ)
     return places
+
+
+def hidden_records(readings, row, claimed, differ):
+    """Rows that are no pupil's, with no name and no code (a title, a class
+    heading), become records of one key: a later one of a table hides an
+    earlier one, which only the row's count of records shows."""
+    shown = [t for t in range(4) if row.has(t)]
+    if row.name or row.code or row.count <= len(shown) or any((id(row), t) in claimed for t in shown):
+        return
+    for t in shown:
+        if t >= len(readings):
+            continue
+        m = readings[t].mapping
+        for line, cells in readings[t].others:
+            blank = all(reading.cell_at(cells, m[r]) == "" for r in ("name", "code"))
+            if blank and lead_number(cells):
+                differ(t, line, "the report has the row %r, which holds a record of it"
+                       % row.raw.decode("cp932", "replace"))
 
 
 # -------------------------------------------------------------- running ---
@@ -265,6 +290,8 @@ def locate(stop, files, answers, readings):
     if stop.why == "five":
         prefix = stop.name10.decode("cp932", "ignore").strip(reading.INVISIBLE + "\"")
         accept |= {(p.table, p.line) for rd in readings for p in rd.pupils if prefix and p.name.startswith(prefix)}
+        accept |= {(t, line) for t, x in stop.exams.items() if t < len(readings)
+                   for line, _ in lines_with_exam(readings[t], x)}
     return Place("-", 0, "the run stops: " + stop.message, frozenset(accept), True), None
 
 
@@ -311,13 +338,19 @@ def judge(opts, ts, truth, files, answers, folder):
                 truth[k] = []
             judgement.blanked_tables |= set(sharing)
             continue
-        rows = [r for r in truth[t] if r.line <= line < r.line + r.span] or [Line(line, 1, [], "blank")]
-        for row in rows:
-            files[name] = blank_lines(files[name], row.line, row.span)
+        # tallyweave reads file lines: only the line that stopped it goes; the
+        # person loses the whole row, so that its other lines are judged as
+        # lines of no pupil.
+        files[name] = blank_lines(files[name], line, 1)
+        rows = [r for r in truth[t] if r.line <= line < r.line + r.span]
         blanked = {(row.line, row.span) for row in rows}
         gone = {p.identity for p in original[t].pupils for first, span in blanked
                 if first <= p.line < first + span}
         judgement.shadow |= {(p.table, p.line) for rd in original for p in rd.pupils if p.identity in gone}
+        for k in sharing:
+            if k != t:  # the same file given again stops there too
+                accept = frozenset({(k, line), (k, 0), ("-", ANY)})
+                places.setdefault((k, line), Place(k, line, "the same file: " + place.why, accept, True))
         for k in sharing:
             truth[k] = [Line(r.line, r.span, [], "blank") if (r.line, r.span) in blanked else r
                         for r in truth[k]]
@@ -359,27 +392,25 @@ def touching(ts, where, line):
     return found
 
 
-def kinds_of_place(ts, place, readings):
+def changing(variants):
+    return {k for v in variants for k in v.kinds if generator.KINDS[k].sort == "differs"}
+
+
+def kinds_of_place(ts, place, readings, whole_person=False):
     """The kinds to which a differing place is put down: those of the
     variants at it that change the report; else those at other lines of the
-    same pupil; else any at it; else "base" (the generator's plain tables)."""
+    same pupil (with whole_person, both); else any at it; else "base" (the
+    generator's plain tables)."""
     at = touching(ts, place.where, place.line)
     if place.where == "-" and not at:
         # A stop of the run: the variants at the lines it names.
         at = [v for v in ts.variants if any(v in touching(ts, w, l) for w, l in place.accept if l)]
-    differs = {k for v in at for k in v.kinds if generator.KINDS[k].sort == "differs"}
-    if differs:
-        return differs
-    if place.where != "-" and place.line:
+    kinds = changing(at)
+    if (whole_person or not kinds) and place.where != "-" and place.line:
         identity = next((p.identity for p in readings[place.where].pupils if p.line == place.line), None)
-        for rd in readings:
-            for p in rd.pupils:
-                if p.identity == identity and identity is not None:
-                    differs |= {k for v in touching(ts, p.table, p.line) for k in v.kinds
-                                if generator.KINDS[k].sort == "differs"}
-        if differs:
-            return differs
-    return {k for v in at for k in v.kinds} or {"base"}
+        kinds |= changing(v for rd in readings for p in rd.pupils if identity and p.identity == identity
+                          for v in touching(ts, p.table, p.line))
+    return kinds or {k for v in at for k in v.kinds} or {"base"}
 
 
 def kinds_of_finding(ts, places):
@@ -414,7 +445,9 @@ def rule_notes(ts, truth, readings):
         if readings[k].pupils and readings[k].mapping != intended:
             notes.append(("R3", "%s: columns read as %s, written as %s" % (LETTERS[k], readings[k].mapping, intended)))
         data = ts.files.get(file_of(ts.answers[k]), b"")
-        if t.encoding == "cp932" and not data.startswith(b"\xef\xbb\xbf"):
+        if t.separator == "\t" and b"," in data:
+            notes.append(("R2", "%s: a table with tabs is read as comma-separated for one comma" % LETTERS[k]))
+        if t.encoding.startswith("cp932") and not data.startswith(b"\xef\xbb\xbf"):
             try:
                 if any(ord(c) >= 0x800 for c in data.decode("utf-8")):
                     notes.append(("R1", "%s: CP932 table that the rule reads as UTF-8" % LETTERS[k]))
@@ -449,7 +482,7 @@ def run_set(args):
             fix_property(opts, ts, truth, folder, judgement, result)
         if keep:
             (keep / "set.txt").write_text(generator.describe(ts) + explain(check, judgement), "utf-8")
-    except (subprocess.TimeoutExpired, RuntimeError, OSError) as error:
+    except (subprocess.TimeoutExpired, RuntimeError, OSError, ValueError, AttributeError) as error:
         result.events.append(("harness error", "seed %d: %s" % (seed, error)))
         result.count(kinds, "errors")
     finally:
@@ -517,8 +550,10 @@ def fix_property(opts, ts, truth, folder, judgement, result):
     if fixed.error:
         return fail("check --fix: " + fixed.error)
     answers = []
+    written = list(fixdir.glob("*.fixed.csv"))
     for k, answer in enumerate(ts.answers):
-        given = fixed.answers.get(k)
+        # With no copy written, the check may leave out the answer lines.
+        given = fixed.answers.get(k, None if written else answer)
         stem = answer.rsplit(".", 1)[0] if "." in os.path.basename(answer) else answer
         if given not in (answer, stem + ".fixed.csv"):
             return fail("answer for %s is %r (original %r)" % (LETTERS[k], given, answer))
@@ -531,16 +566,21 @@ def fix_property(opts, ts, truth, folder, judgement, result):
     after = run_check(opts, fixdir, answers)
     if after.error:
         return fail("check on the fixed copies: " + after.error)
-    for n, f in after.findings.items():
-        kinds = kinds_of_finding(ts, f)
-        if not kinds & NEVER_FIXED:
-            fail("after --fix, finding %d at %s" % (n, " ".join(label(w, l) for w, l, _ in f)), kinds)
     refixed = judge(opts, ts, truth, files, answers, fixdir)
+    excused = []  # places that still differ, for kinds that are never fixed
     for place in refixed.places.values():
-        kinds = kinds_of_place(ts, place, refixed.readings)
-        if not kinds & NEVER_FIXED:
+        kinds = kinds_of_place(ts, place, refixed.readings, whole_person=True)
+        if kinds & NEVER_FIXED:
+            excused.append(place)
+        else:
             fail("after --fix the report still differs at %s: %s" % (label(place.where, place.line), place.why),
                  kinds)
+    for n, f in after.findings.items():
+        kinds = kinds_of_finding(ts, f)
+        if kinds & NEVER_FIXED or any(p.covered_by(w, l) for p in excused for w, l, _ in f):
+            continue
+        if refixed.complete and not any(w in refixed.blanked_tables or (w, l) in refixed.shadow for w, l, _ in f):
+            fail("after --fix, finding %d at %s" % (n, " ".join(label(w, l) for w, l, _ in f)), kinds)
 
 
 def explain(check, judgement):

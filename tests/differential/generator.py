@@ -131,7 +131,7 @@ class Table:
     name: str
     columns: list                  # roles in file order: exam name code score index remark
     rows: list = field(default_factory=list)
-    encoding: str = "cp932"        # cp932, utf-8, utf-8-sig
+    encoding: str = "cp932"        # cp932 (as Windows writes it), cp932-script, utf-8, utf-8-sig
     line_end: str = "\r\n"
     separator: str = ","
     pad_to: int = 0                # cells per row as a spreadsheet pads them (0: no padding)
@@ -217,6 +217,7 @@ KINDS = {
     "same_file_twice": Kind("differs", False, 1, "the same file given for two tables"),
     "a_without_dot": Kind("differs", False, 0.5, "table A named without a dot"),
     "report_as_table": Kind("differs", False, 0.3, "the report's name given as a table"),
+    "script_cp932": Kind("differs", False, 1, "CP932 of a script: NEC-selected codes for 髙 﨑"),
     "name_deleted": Kind("differs", False, 1, "a row whose name was deleted, its number kept"),
     # habits of exports that change nothing a person sees
     "exam_float": Kind("same", True, 2, "exam numbers written 20119.0"),
@@ -243,7 +244,7 @@ KINDS = {
 RUN_KINDS = {"same_file_twice", "a_without_dot", "report_as_table", "over_capacity",
              "five_records"}
 # Table-wide kinds of which a table takes at most one from each group.
-EXCLUSIVE = [{"utf8", "utf8_not_cp932", "utf8_ascii", "halfwidth_kana"},
+EXCLUSIVE = [{"utf8", "utf8_not_cp932", "utf8_ascii", "halfwidth_kana", "script_cp932"},
              {"tab_separated", "blank_after_comma", "quote_text_cells", "quoted_numbers"},
              {"columns_reordered", "pandas_index"}, {"lf_line_ends", "cr_line_ends"},
              {"exam_float", "exam_leading_zeros", "exam_over_7"}]
@@ -267,6 +268,8 @@ class Builder:
         style = rng.choice(["class", "class", "birthday", "teacher", "same", "empty"])
         if romaji:
             style = "class"
+        if size > 100:
+            style = "birthday"  # a whole year group: names repeat, birthdays tell them apart
         self.code_style = style
         self.name_gap = rng.choice(["", "", " ", "　"])
         groups = max(1, size // 30)
@@ -274,7 +277,7 @@ class Builder:
         classes = rng.choice([["3A", "3B", "3C", "3D"], ["3-1", "3-2", "3-3"]] + ([] if romaji else [["1組", "2組", "3組"]]))
         for i in range(size):
             group = min(i * groups // size, len(classes) - 1)
-            for _ in range(50):
+            for _ in range(1000):
                 if romaji:
                     name = rng.choice(ROMAJI_FAMILY) + " " + rng.choice(ROMAJI_GIVEN)
                     kana = name
@@ -284,6 +287,8 @@ class Builder:
                 code = self.code_for(style, classes[group], i)
                 if (name, code) not in seen:
                     break
+            if (name, code) in seen:
+                continue  # no new pupil to be found: a smaller roster
             seen.add((name, code))
             roster.append(Pupil(name, kana, code, group))
         return roster
@@ -601,8 +606,8 @@ def apply_quote_text_cells(b):
 
 def apply_quoted_comma(b):
     t, row = b.pick_row()
-    if not row:
-        return None
+    if not row or t.separator != ",":
+        return None  # a comma would make a tab-separated table comma-separated
     cell = t.cell(row, "name")
     family = row.pupil.name.split(" ")[0] if " " in row.pupil.name else row.pupil.name[:2]
     given = row.pupil.name[len(family):].strip(" 　")
@@ -884,6 +889,10 @@ def apply_halfwidth_kana(b):
     t = b.pick_table("halfwidth_kana")
     if not t or t.encoding != "cp932":
         return None
+    # 高橋太郎 and 髙橋太郎 are one name in kana: no such pairs.
+    keys = [(r.pupil.kana, r.pupil.code) for r in t.pupil_rows()]
+    if len(set(keys)) < len(keys):
+        return None
     for row in t.pupil_rows():
         if id(row) not in b.touched:
             t.cell(row, "name").text = halfwidth(row.pupil.kana)
@@ -976,9 +985,26 @@ def apply_exam_leading_zeros(b):
     return b.table_variant(["exam_leading_zeros"], t)
 
 
+def apply_script_cp932(b):
+    t = b.pick_table("script_cp932")
+    if not t or t.encoding != "cp932" or len(b.tables) < 2:
+        return None
+    t2, row = b.pick_row(t, tables_seen="multi")
+    if not row:
+        return None
+    # A pupil whose name has a kanji of the IBM extensions, in this table
+    # (written by a script) and in another (saved by a spreadsheet).
+    given = b.rng.choice(GIVEN)[0]
+    rows = set_pupil_everywhere(b, row.pupil, name=b.rng.choice(["髙橋", "山﨑"]) + b.name_gap + given)
+    t.encoding = "cp932-script"
+    v = b.table_variant(["script_cp932"], t)
+    v.rows = rows
+    return v
+
+
 def apply_tab_separated(b):
     t = b.pick_table("tab_separated")
-    if not t:
+    if not t or any("," in c.text for r in t.rows for c in r.cells):
         return None
     t.separator = "\t"
     return b.table_variant(["tab_separated"], t)
@@ -1029,8 +1055,38 @@ def write_table(table):
         end = "" if last and table.ctrl_z == "no_end" else table.line_end
         parts.append(text + end)
     text = "".join(parts) + ("\x1a" if table.ctrl_z else "")
-    table.data = text.encode(table.encoding)
+    table.data = encode(text, table.encoding)
     return table.data
+
+
+def ibm_forms():
+    """Characters of the IBM extensions, with their codes there (FA40 to
+    FC4B). Windows writes these; Python's codec writes the NEC-selected
+    codes (ED40 to EEFC) of the same characters."""
+    forms = {}
+    for code in range(0xFA40, 0xFC4C):
+        try:
+            forms.setdefault(code.to_bytes(2, "big").decode("cp932"), code.to_bytes(2, "big"))
+        except UnicodeDecodeError:
+            pass
+    return forms
+
+
+IBM_FORMS = ibm_forms()
+
+
+def encode(text, encoding):
+    if encoding == "cp932-script":
+        return text.encode("cp932")
+    if encoding != "cp932":
+        return text.encode(encoding)
+    if not any(c in IBM_FORMS for c in text):
+        return text.encode("cp932")
+    out = bytearray()
+    for c in text:
+        code = c.encode("cp932")
+        out += IBM_FORMS[c] if code[0] in (0xED, 0xEE) else code
+    return bytes(out)
 
 
 # ----------------------------------------------------------------- sets ---
@@ -1097,7 +1153,7 @@ def build_set(seed):
         files[report] = old_report()
         letters.append(Table(report, ["exam", "name", "code", "score"]))
         answers.append(report)
-        b.variants.append(Variant(("report_as_table",), run=True))
+        b.variants.append(Variant(("report_as_table",), letters[-1], whole_table=True, run=True))
     ts = TableSet(seed, letters, answers, files, b.variants)
     assign_places(ts)
     return ts
@@ -1133,7 +1189,7 @@ def assign_places(ts):
         for row in v.rows:
             for k, table in enumerate(ts.letters):
                 if any(r is row for r in table.rows):
-                    v.places.add((k, row.line))
+                    v.places |= {(k, line) for line in range(row.line, row.line + row.span)}
 
 
 def describe(ts):

@@ -91,7 +91,7 @@ class Pupil:
 @dataclass
 class TableReading:
     pupils: list = field(default_factory=list)
-    others: list = field(default_factory=list)   # (line, text) of rows that are no pupil
+    others: list = field(default_factory=list)   # (line, cells) of rows that are no pupil
     mapping: dict = field(default_factory=lambda: dict(DEFAULT_MAPPING))
     notes: list = field(default_factory=list)    # (rule, line, what) where a rule and the intent differ
 
@@ -145,14 +145,14 @@ def read_table(index, rows):
         if named is not None:
             if all(r in named for r in ROLES):
                 reading.mapping = named
-            reading.others.append((row.line, " ".join(cells)))
+            reading.others.append((row.line, cells))
             continue
         pupil = is_pupil(cells, reading.mapping)
         if pupil != (row.role == "pupil"):
             reading.notes.append(("R4", row.line, "meant as %s, %s by the rule" %
                                   (row.role, "a pupil" if pupil else "no pupil")))
         if not pupil:
-            reading.others.append((row.line, " ".join(cells)))
+            reading.others.append((row.line, cells))
             continue
         m = reading.mapping
         reading.pupils.append(Pupil(index, row.line, cell_at(cells, m["name"]), cell_at(cells, m["code"]),

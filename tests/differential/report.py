@@ -73,6 +73,7 @@ class Stop:
     table: int = None   # letter index of the table being read, where known
     line_text: bytes = b""   # the line as the format report shows it (50 bytes)
     name10: bytes = b""      # the first 10 bytes of the name in the five-records line
+    exams: dict = None       # letter index -> exam number the five-records line shows
     message: str = ""
 
 
@@ -94,7 +95,10 @@ def parse_stop(status, console, stderr, report):
     if FIVE_STOP in console:
         at = console.index(FIVE_STOP)
         line = console[at:console.index(b"\r\n", at) if b"\r\n" in console[at:] else None]
-        return Stop("five", name10=line[49:59], message="more than four records of one pupil")
+        # Exam numbers in 6 columns each, in the order D, C, A, B.
+        numbers = [parse_number(line[24 + 6 * i:30 + 6 * i], int) for i in range(4)]
+        exams = {t: x for t, x in zip((3, 2, 0, 1), numbers) if x}
+        return Stop("five", name10=line[49:59], exams=exams, message="more than four records of one pupil")
     if NO_DOT_STOP in console:
         return Stop("no_dot", 0, message="no dot in table A's name")
     text = stderr.decode("utf-8", "replace").strip().splitlines()
