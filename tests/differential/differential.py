@@ -106,7 +106,7 @@ def lines_with_exam(rd, shown):
         if value is None:
             continue
         value = rounded(value)
-        if shown is None and abs(value) >= 10 ** 6 or value == shown:
+        if value == shown or shown is None and not -10 ** 6 < value < 10 ** 7:
             found.append((p.line, "pupil"))
     if shown is not None:
         found += [(line, "other") for line, cells in rd.others if lead_number(cells) == shown]
@@ -256,10 +256,11 @@ def split_lines(data):
     return re.findall(rb"([^\r\n]*)(\r\n|\n|\r|$)", data)[:-1] or [(b"", b"")]
 
 
-def blank_lines(data, first, count):
+def empty_line(data, number):
+    """The file with one line emptied, its line end kept."""
     lines = split_lines(data)
-    for i in range(first - 1, min(first - 1 + count, len(lines))):
-        lines[i] = (b"", lines[i][1])
+    if number <= len(lines):
+        lines[number - 1] = (b"", lines[number - 1][1])
     return b"".join(c + e for c, e in lines)
 
 
@@ -274,16 +275,16 @@ class Judgement:
 
 
 def locate(stop, files, answers, readings):
-    """The place of a stop, and the (table, line) to blank before running
-    again, when the console names the line."""
+    """The place of a stop, and the line to empty before running again
+    when the console names it."""
     if stop.why == "format" and stop.table is not None and stop.table < len(answers):
         data = files.get(file_of(answers[stop.table]), b"")
         for number, (content, _) in enumerate(split_lines(data), 1):
-            if content[:80][:50].ljust(50) == stop.line_text.ljust(50):
+            if content[:50].ljust(50) == stop.line_text.ljust(50):
                 accept = frozenset({(stop.table, number), (stop.table, 0), ("-", ANY)})
                 return Place(stop.table, number, "the run stops: " + stop.message, accept, True), number
     accept = {("-", ANY)}
-    if stop.why in ("overflow", "failure", "no_dot") and stop.table is not None:
+    if stop.why in ("format", "overflow", "failure", "no_dot") and stop.table is not None:
         accept.add((stop.table, ANY))
     if stop.why == "failure":
         accept |= {(k, ANY) for k, a in enumerate(answers) if a.endswith(".TBL.csv")}
@@ -296,8 +297,8 @@ def locate(stop, files, answers, readings):
 
 
 def judge(opts, ts, truth, files, answers, folder):
-    """Runs tallyweave until its report is complete, each time blanking the
-    row of a stop the console names; the places where the report differs."""
+    """Runs tallyweave until its report is complete, each time emptying the
+    line of a stop the console names; the places where the report differs."""
     files, truth = dict(files), [list(t) for t in truth]
     places, stops_in = {}, collections.Counter()
     judgement = Judgement(places, False)
@@ -341,7 +342,7 @@ def judge(opts, ts, truth, files, answers, folder):
         # tallyweave reads file lines: only the line that stopped it goes; the
         # person loses the whole row, so that its other lines are judged as
         # lines of no pupil.
-        files[name] = blank_lines(files[name], line, 1)
+        files[name] = empty_line(files[name], line)
         rows = [r for r in truth[t] if r.line <= line < r.line + r.span]
         blanked = {(row.line, row.span) for row in rows}
         gone = {p.identity for p in original[t].pupils for first, span in blanked
