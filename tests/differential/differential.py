@@ -290,7 +290,8 @@ def locate(stop, files, answers, readings):
         accept |= {(k, ANY) for k, a in enumerate(answers) if a.endswith(".TBL.csv")}
     if stop.why == "five":
         prefix = stop.name10.decode("cp932", "ignore").strip(reading.INVISIBLE + "\"")
-        accept |= {(p.table, p.line) for rd in readings for p in rd.pupils if prefix and p.name.startswith(prefix)}
+        accept |= {(p.table, p.line) for rd in readings for p in rd.pupils
+                   if prefix and p.name.startswith(prefix)}
         accept |= {(t, line) for t, x in stop.exams.items() if t < len(readings)
                    for line, _ in lines_with_exam(readings[t], x)}
     return Place("-", 0, "the run stops: " + stop.message, frozenset(accept), True), None
@@ -311,7 +312,7 @@ def judge(opts, ts, truth, files, answers, folder):
         rundir = folder / ("run%d" % round_no)
         write_files(rundir, files)
         status, console, stderr, rep = run_tallyweave(opts, rundir, answers)
-        readings = original if round_no == 1 else [reading.read_table(k, rows) for k, rows in enumerate(truth)]
+        readings = original if round_no == 1 else [reading.read_table(k, r) for k, r in enumerate(truth)]
         stop = report.parse_stop(status, console, stderr, rep)
         if round_no == 1:
             judgement.first_stop = stop
@@ -444,10 +445,11 @@ def rule_notes(ts, truth, readings):
             notes.append((rule, "%s:%d %s" % (LETTERS[k], line, what)))
         intended = {role: i for i, role in enumerate(t.columns) if role in reading.ROLES}
         if readings[k].pupils and readings[k].mapping != intended:
-            notes.append(("R3", "%s: columns read as %s, written as %s" % (LETTERS[k], readings[k].mapping, intended)))
+            notes.append(("R3", "%s: columns read as %s, written as %s"
+                          % (LETTERS[k], readings[k].mapping, intended)))
         data = ts.files.get(file_of(ts.answers[k]), b"")
         if t.separator == "\t" and b"," in data:
-            notes.append(("R2", "%s: a table with tabs is read as comma-separated for one comma" % LETTERS[k]))
+            notes.append(("R2", "%s: one comma makes a table with tabs comma-separated" % LETTERS[k]))
         if t.encoding.startswith("cp932") and not data.startswith(b"\xef\xbb\xbf"):
             try:
                 if any(ord(c) >= 0x800 for c in data.decode("utf-8")):
@@ -528,7 +530,8 @@ def score(ts, check, judgement, result):
                 result.seed, n, where)))
     if judgement.first_stop is None and check.stops:
         result.count(result.kinds, "alarms")
-        result.events.append(("alarm stop", "seed %d: the check predicts a stop; the run completes" % result.seed))
+        result.events.append(("alarm stop", "seed %d: the check predicts a stop; the run completes"
+                              % result.seed))
     if not places and judgement.complete:
         result.count(result.kinds, "clean")
         if check.status != 0:
@@ -574,13 +577,14 @@ def fix_property(opts, ts, truth, folder, judgement, result):
         if kinds & NEVER_FIXED:
             excused.append(place)
         else:
-            fail("after --fix the report still differs at %s: %s" % (label(place.where, place.line), place.why),
-                 kinds)
+            fail("after --fix the report still differs at %s: %s"
+                 % (label(place.where, place.line), place.why), kinds)
     for n, f in after.findings.items():
         kinds = kinds_of_finding(ts, f)
         if kinds & NEVER_FIXED or any(p.covered_by(w, l) for p in excused for w, l, _ in f):
             continue
-        if refixed.complete and not any(w in refixed.blanked_tables or (w, l) in refixed.shadow for w, l, _ in f):
+        judged = not any(w in refixed.blanked_tables or (w, l) in refixed.shadow for w, l, _ in f)
+        if refixed.complete and judged:
             fail("after --fix, finding %d at %s" % (n, " ".join(label(w, l) for w, l, _ in f)), kinds)
 
 
@@ -588,7 +592,8 @@ def explain(check, judgement):
     out = ["", "places where the report differs:"]
     out += ["  %s %s%s" % (label(p.where, p.line), p.why, " (stop)" if p.stop else "")
             for p in judgement.places.values()]
-    out += ["check: exit %d, stops %d%s" % (check.status, check.stops, " ERROR " + check.error if check.error else "")]
+    out += ["check: exit %d, stops %d%s"
+            % (check.status, check.stops, " ERROR " + check.error if check.error else "")]
     for n, f in sorted(check.findings.items()):
         out.append("  finding %d: %s" % (n, " ".join("%s(%s)" % (label(w, l), k) for w, l, k in f)))
     return "\n".join(out) + "\n"
@@ -616,9 +621,11 @@ def main(argv=None):
     parser.add_argument("--jobs", type=int, default=os.cpu_count() or 1)
     parser.add_argument("--fix", action="store_true", help="also test the check's --fix")
     parser.add_argument("--keep", help="leave each set's files in this folder")
-    parser.add_argument("--time-limit", type=float, default=0, help="stop starting sets after this many seconds")
+    parser.add_argument("--time-limit", type=float, default=0,
+                        help="stop starting sets after this many seconds")
     parser.add_argument("--timeout", type=float, default=30, help="seconds one program run may take")
-    parser.add_argument("--show", type=int, default=5, help="examples printed per class of miss or alarm (0: all)")
+    parser.add_argument("--show", type=int, default=5,
+                        help="examples printed per class of miss or alarm (0: all)")
     parser.add_argument("--list-kinds", action="store_true", help="print the kinds of variants and stop")
     opts = parser.parse_args(argv)
     if opts.list_kinds:
@@ -661,7 +668,8 @@ def main(argv=None):
         out.write("\nrule note %s: %d (the model follows the rule)\n" % (rule, len(notes[rule])))
         for text in notes[rule][:opts.show or None]:
             out.write("  %s\n" % text)
-    out.write("\n%d sets in %.1f s (%.1f sets/s, %d jobs)\n" % (done, seconds, done / max(seconds, 1e-9), opts.jobs))
+    out.write("\n%d sets in %.1f s (%.1f sets/s, %d jobs)\n"
+              % (done, seconds, done / max(seconds, 1e-9), opts.jobs))
     bad = sum(totals["(all)"][c] for c in ("misses", "alarms", "clean_nonzero", "fix_failures", "errors"))
     return 1 if bad or done < opts.sets and not opts.time_limit else 0
 

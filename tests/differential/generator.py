@@ -260,6 +260,7 @@ class Builder:
         self.variants = []
         self.touched = set()      # ids of rows a line variant changed
         self.table_kinds = {}     # id(table) -> table-wide kinds applied
+        self.romaji = False       # an international class: ASCII names
 
     # -- the roster and the tables -------------------------------------
 
@@ -274,7 +275,8 @@ class Builder:
         self.name_gap = rng.choice(["", "", " ", "　"])
         groups = max(1, size // 30)
         roster, seen = [], set()
-        classes = rng.choice([["3A", "3B", "3C", "3D"], ["3-1", "3-2", "3-3"]] + ([] if romaji else [["1組", "2組", "3組"]]))
+        classes = rng.choice([["3A", "3B", "3C", "3D"], ["3-1", "3-2", "3-3"]]
+                             + ([] if romaji else [["1組", "2組", "3組"]]))
         for i in range(size):
             group = min(i * groups // size, len(classes) - 1)
             for _ in range(1000):
@@ -284,7 +286,7 @@ class Builder:
                 else:
                     (fam, fkana), (giv, gkana) = rng.choice(FAMILY), rng.choice(GIVEN)
                     name, kana = fam + self.name_gap + giv, fkana + " " + gkana
-                code = self.code_for(style, classes[group], i)
+                code = self.code_for(style, classes[group])
                 if (name, code) not in seen:
                     break
             if (name, code) in seen:
@@ -293,7 +295,7 @@ class Builder:
             roster.append(Pupil(name, kana, code, group))
         return roster
 
-    def code_for(self, style, klass, i):
+    def code_for(self, style, klass):
         rng = self.rng
         if style == "class":
             return klass
@@ -328,8 +330,7 @@ class Builder:
             table.rows += [title, Row([], "blank")] if rng.random() < 0.5 else [title]
         if rng.random() < 0.85:
             table.rows.append(self.header_row())
-        base = rng.choice([10000, 20000, 30000, 40000, 50000]) + 1000 * index + 101
-        number = base
+        number = rng.choice([10000, 20000, 30000, 40000, 50000]) + 1000 * index + 101
         blank_between = rng.random() < 0.3
         group = 0
         for pupil in roster:
@@ -376,15 +377,17 @@ class Builder:
     def pick_row(self, table=None, tables_seen=None):
         """An untouched pupil row, in the table given (else any), of a pupil
         in at least two tables (tables_seen="multi") or one only ("single")."""
+        seen_in = {}
+        for t in self.tables:
+            for row in t.pupil_rows():
+                seen_in.setdefault(id(row.pupil), set()).add(id(t))
         candidates = []
         for t in ([table] if table else self.tables):
             for row in t.pupil_rows():
                 if id(row) in self.touched:
                     continue
-                if tables_seen:
-                    n = len(self.tables_of(row.pupil))
-                    if (tables_seen == "multi") != (n >= 2):
-                        continue
+                if tables_seen and (tables_seen == "multi") != (len(seen_in[id(row.pupil)]) >= 2):
+                    continue
                 candidates.append((t, row))
         if not candidates:
             return None, None

@@ -147,7 +147,8 @@ class Scoring(unittest.TestCase):
         for findings, caught, misses, alarms in cases:
             with self.subTest(findings=findings):
                 counts = self.score([line], findings)
-                self.assertEqual((counts["caught"], counts["misses"], counts["alarms"]), (caught, misses, alarms))
+                got = counts["caught"], counts["misses"], counts["alarms"]
+                self.assertEqual(got, (caught, misses, alarms))
 
     def test_a_stop_is_caught_only_when_predicted(self):
         stop = differential.Place(0, 3, "stops", frozenset({(0, 3), (0, 0), ("-", None)}), stop=True)
@@ -179,7 +180,8 @@ class WholeRuns(unittest.TestCase):
         ts = generator.TableSet(1, list(tables), answers or [t.name for t in tables], files, [])
         opts = argparse.Namespace(tallyweave=os.environ["TALLYWEAVE"], timeout=30)
         with tempfile.TemporaryDirectory() as folder:
-            judgement = differential.judge(opts, ts, differential.truth_of(ts), files, ts.answers, Path(folder))
+            truth = differential.truth_of(ts)
+            judgement = differential.judge(opts, ts, truth, files, ts.answers, Path(folder))
         return sorted(differential.label(*key) for key in judgement.places)
 
     def test_mistakes_are_found_at_their_lines(self):
