@@ -93,8 +93,13 @@ def rounded(value):
 
 def lead_number(cells):
     """The number a row that is no pupil begins with, if any: tallyweave
-    takes the first number before the first comma as an exam number."""
-    return first_number(cells[0]) if cells else None
+    takes the first run of digits, dot and minus sign before the first comma
+    as the exam number (a lone dot or minus sign is 0: No.(1-40) is passed
+    over)."""
+    m = re.search(r"[-.0-9]+", cells[0] if cells else "", re.ASCII)
+    if not m or not re.match(r"-?\.?\d", m.group()):
+        return None  # no digit where the number begins
+    return first_number(m.group())
 
 
 def lines_with_exam(rd, shown):
@@ -108,8 +113,10 @@ def lines_with_exam(rd, shown):
         value = rounded(value)
         if value == shown or shown is None and not -10 ** 6 < value < 10 ** 7:
             found.append((p.line, "pupil"))
-    if shown is not None:
-        found += [(line, "other") for line, cells in rd.others if lead_number(cells) == shown]
+    for line, cells in rd.others:
+        value = lead_number(cells)
+        if value and (value == shown or shown is None and not -10 ** 6 < value < 10 ** 7):
+            found.append((line, "other"))
     return found
 
 
@@ -289,9 +296,12 @@ def locate(stop, files, answers, readings):
     if stop.why == "failure":
         accept |= {(k, ANY) for k, a in enumerate(answers) if a.endswith(".TBL.csv")}
     if stop.why == "five":
-        prefix = stop.name10.decode("cp932", "ignore").strip(reading.INVISIBLE + "\"")
-        accept |= {(p.table, p.line) for rd in readings for p in rd.pupils
-                   if prefix and p.name.startswith(prefix)}
+        # The lines that hold the stored name's first bytes, and those of the
+        # exam numbers shown.
+        name = stop.name10.rstrip(b" ")
+        for k, answer in enumerate(answers):
+            lines = split_lines(files.get(file_of(answer), b""))
+            accept |= {(k, n) for n, (content, _) in enumerate(lines, 1) if len(name) > 1 and name in content}
         accept |= {(t, line) for t, x in stop.exams.items() if t < len(readings)
                    for line, _ in lines_with_exam(readings[t], x)}
     return Place("-", 0, "the run stops: " + stop.message, frozenset(accept), True), None
