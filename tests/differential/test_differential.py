@@ -119,8 +119,10 @@ class Places(unittest.TestCase):
         self.assertEqual(self.keys(readings, rows), [(0, 2), (0, 3), (0, 4), (0, 5), (0, 6), (0, 7)])
 
     def test_rows_nobody_expects_are_put_down_to_their_line(self):
-        # A class heading stored as a record, and two pupils cut to one name.
-        readings = reads(([pupil(0, 3, "マクシミリアン・シュナイダー", 101.0)], [(2, "1組   ")]),
+        # A class heading stored as a record (not the header above it, which
+        # begins with a lone dot), and two pupils cut to one name.
+        others = [(1, ["No.(1-40)", "名前", "個別記号", "得点"]), (2, ["1組", "", "", ""])]
+        readings = reads(([pupil(0, 3, "マクシミリアン・シュナイダー", 101.0)], others),
                          ([pupil(1, 4, "マクシミリアン・シュナイデル", 201.0)], []))
         rows = [row("", [(1, 0.0)], code=""), row("マクシミリアン・シュナイ", [(101, 80.0), (201, 80.0)])]
         self.assertEqual(self.keys(readings, rows), [(0, 2), (0, 3), (1, 4)])
