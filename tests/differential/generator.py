@@ -261,6 +261,7 @@ class Builder:
         self.touched = set()      # ids of rows a line variant changed
         self.table_kinds = {}     # id(table) -> table-wide kinds applied
         self.romaji = False       # an international class: ASCII names
+        self.roster = []
 
     # -- the roster and the tables -------------------------------------
 
@@ -588,7 +589,8 @@ def apply_utf8_not_cp932(b):
     # The CP932 tables say 吉田; the UTF-8 export keeps the 𠮷 (tsuchi-yoshi)
     # the family writes, which has no CP932 form.
     given = b.rng.choice(GIVEN)[0]
-    set_pupil_everywhere(b, row.pupil, name="吉田" + b.name_gap + given)
+    if set_pupil_everywhere(b, row.pupil, name="吉田" + b.name_gap + given) is None:
+        return None
     t.cell(row, "name").text = "𠮷田" + b.name_gap + given
     t.encoding = b.rng.choice(["utf-8", "utf-8-sig"])
     v = b.table_variant(["utf8_not_cp932", "utf8"], t)
@@ -620,6 +622,11 @@ def apply_quoted_comma(b):
 
 
 def set_pupil_everywhere(b, pupil, name=None, code=None):
+    """Renames a pupil in every table; None, and nothing changed, where
+    another pupil has that name and code already."""
+    key = (pupil.name if name is None else name, pupil.code if code is None else code)
+    if any((p.name, p.code) == key for p in b.roster if p is not pupil):
+        return None
     rows = b.rows_of(pupil)
     for t in b.tables:
         for row in t.pupil_rows():
@@ -640,7 +647,7 @@ def apply_long_name(b):
     if not row:
         return None
     rows = set_pupil_everywhere(b, row.pupil, name=b.rng.choice(LONG_NAMES))
-    return b.line_variant(["long_name"], t, rows)
+    return rows and b.line_variant(["long_name"], t, rows)
 
 
 def apply_long_code(b):
@@ -648,7 +655,7 @@ def apply_long_code(b):
     if not row:
         return None
     rows = set_pupil_everywhere(b, row.pupil, code=b.rng.choice(LONG_CODES))
-    return b.line_variant(["long_code"], t, rows)
+    return rows and b.line_variant(["long_code"], t, rows)
 
 
 def apply_cut_collision(b):
@@ -657,6 +664,8 @@ def apply_cut_collision(b):
     if not row1 or not row2 or row1.pupil is row2.pupil:
         return None
     first, second = b.rng.choice(COLLIDING_NAMES)
+    if any((p.name, p.code) in ((first, row1.pupil.code), (second, row1.pupil.code)) for p in b.roster):
+        return None
     rows = set_pupil_everywhere(b, row1.pupil, name=first)
     rows += set_pupil_everywhere(b, row2.pupil, name=second, code=row1.pupil.code)
     return b.line_variant(["cut_collision"], t1, rows)
@@ -917,7 +926,8 @@ def apply_code_cut_ideographic(b):
     code = row.pupil.code
     if len(code.encode("cp932")) != 10:
         code = "2008/05/26"
-        set_pupil_everywhere(b, row.pupil, code=code)
+        if set_pupil_everywhere(b, row.pupil, code=code) is None:
+            return None
     t.cell(row, "code").post = "　"
     return b.line_variant(["code_cut_ideographic"], t, [row])
 
@@ -999,6 +1009,8 @@ def apply_script_cp932(b):
     # (written by a script) and in another (saved by a spreadsheet).
     given = b.rng.choice(GIVEN)[0]
     rows = set_pupil_everywhere(b, row.pupil, name=b.rng.choice(["髙橋", "山﨑"]) + b.name_gap + given)
+    if rows is None:
+        return None
     t.encoding = "cp932-script"
     v = b.table_variant(["script_cp932"], t)
     v.rows = rows
@@ -1118,7 +1130,7 @@ def build_set(seed):
     if "same_file_twice" in kinds:
         n_tables = max(n_tables, 2)
     size = (5200 // n_tables + 20) if big else rng.randint(12, 42)
-    roster = b.make_roster(size, b.romaji)
+    roster = b.roster = b.make_roster(size, b.romaji)
     # The same file given twice: one table fewer to make.
     distinct = n_tables - ("same_file_twice" in kinds)
     subjects = rng.sample(SUBJECTS, distinct)
