@@ -69,6 +69,35 @@ OpenResult MemoryFiles::Open(std::string_view name, Access access, bool create) 
   }
 }
 
+OpenResult MemoryFiles::OpenAlone(std::string_view name, Access access) {
+  const auto found = names_.find(name);
+  if (found != names_.end()) {
+    const std::uint64_t node = found->second;
+    const bool held = std::any_of(handles_.begin(), handles_.end(), [node](const auto& entry) {
+      return entry.second.node == node && entry.second.alone;
+    });
+    if (held) return {kNoFile, {ErrorKind::kInUse, EWOULDBLOCK}, 0};
+  }
+  OpenResult opened = Open(name, access, false);
+  if (opened.error.ok()) handles_.at(opened.handle).alone = true;
+  return opened;
+}
+
+OpenResult MemoryFiles::CreateNew(std::string_view name) {
+  if (NamesNoFile(name)) return {kNoFile, SysErrorFromErrno(ENOENT), 0};
+  if (names_.find(name) != names_.end()) return {kNoFile, SysErrorFromErrno(EEXIST), 0};
+  try {
+    const std::uint64_t node = next_node_++;
+    nodes_[node].open_count = 1;
+    names_.emplace(std::string(name), node);
+    const FileHandle handle = next_handle_++;
+    handles_[handle] = Handle{node, 0, Access::kWrite, std::string(name), false, true};
+    return {handle, {}, 0};
+  } catch (const std::bad_alloc&) {
+    return {kNoFile, SysErrorFromErrno(ENOMEM), 0};
+  }
+}
+
 IdentifyResult MemoryFiles::IdentifyPath(std::string_view name) const {
   const auto found = names_.find(name);
   if (found == names_.end()) return {{}, SysErrorFromErrno(ENOENT)};
@@ -150,6 +179,10 @@ std::string_view MemoryFiles::ErrorText(SysError error) {
       return "Cannot allocate memory";
     case ENOSPC:
       return "No space left on device";
+    case EEXIST:
+      return "File exists";
+    case EWOULDBLOCK:
+      return "Resource temporarily unavailable";
     default:
       return "Unknown error";
   }

@@ -34,6 +34,11 @@ class MemoryFiles {
 
   // The program's side, as the platform seam asks for it.
   OpenResult Open(std::string_view name, Access access, bool create);
+  // An existing file held for this run alone: refused (kInUse) while
+  // another handle holds it so.
+  OpenResult OpenAlone(std::string_view name, Access access);
+  // A new empty file for writing, held alone; EEXIST when the name is taken.
+  OpenResult CreateNew(std::string_view name);
   IdentifyResult IdentifyPath(std::string_view name) const;
   IdentifyResult IdentifyFile(FileHandle file) const;
   IoResult Read(FileHandle file, std::span<char> buffer);
@@ -64,6 +69,7 @@ class MemoryFiles {
     Access access = Access::kRead;
     std::string name;
     bool written = false;
+    bool alone = false;  // held for this run alone
   };
 
   void Unname(std::uint64_t node);

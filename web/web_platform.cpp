@@ -63,18 +63,17 @@ void WebPlatform::WriteStandardError(std::string_view bytes) {
 }
 
 OpenResult WebPlatform::OpenFile(std::string_view name, Access access, bool create) {
-  const bool existed = files_.Find(name) != nullptr;
   const OpenResult opened = files_.Open(name, access, create);
-  if (checking_) return opened;
-  // The run opens tables to read only and without creating them; its report
-  // with `create`, and (were that refused) again to read only, which the
-  // page's files never refuse.
-  if (access == Access::kRead && !create) {
-    run_.TableOpened(name);
-  } else if (create && !existed && opened.error.ok()) {
-    run_.FileCreated(files_.IdentifyFile(opened.handle).id);
-  }
+  // The run opens tables this way, to read only; its report it opens or
+  // creates for itself alone.
+  if (!checking_ && access == Access::kRead && !create) run_.TableOpened(name);
   return opened;
+}
+
+OpenResult WebPlatform::CreateNewFile(std::string_view name) {
+  const OpenResult created = files_.CreateNew(name);
+  if (!checking_ && created.error.ok()) run_.FileCreated(files_.IdentifyFile(created.handle).id);
+  return created;
 }
 
 IdentifyResult WebPlatform::IdentifyPath(std::string_view name) {

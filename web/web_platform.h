@@ -35,6 +35,10 @@ class WebPlatform final : public Platform {
   void WriteStandardError(std::string_view bytes) override;
 
   OpenResult OpenFile(std::string_view name, Access access, bool create) override;
+  OpenResult OpenFileExclusively(std::string_view name, Access access) override {
+    return files_.OpenAlone(name, access);
+  }
+  OpenResult CreateNewFile(std::string_view name) override;
   IdentifyResult IdentifyPath(std::string_view name) override;
   IdentifyResult IdentifyFile(FileHandle file) override { return files_.IdentifyFile(file); }
   IoResult ReadFile(FileHandle file, std::span<char> buffer) override {

@@ -1136,7 +1136,13 @@ bool Checker::WriteCopy(std::int32_t t, std::string_view copy_name) {
     out_.Line(say::kCannotOpen, {Arg::FileName(table.name), ReasonOf(platform_, source.error)});
     return false;
   }
-  const OpenResult copy = platform_.OpenFile(copy_name, Access::kWrite, /*create=*/true);
+  // Never over anything: a name taken since it was looked at is refused.
+  const OpenResult copy = platform_.CreateNewFile(copy_name);
+  if (copy.error.kind == ErrorKind::kExists) {
+    out_.Line(say::kFixExists, {Arg::FileName(copy_name)});
+    platform_.CloseFile(source.handle);
+    return false;
+  }
   if (!copy.error.ok()) {
     out_.Line(say::kFixCannotWrite,
               {Arg::FileName(copy_name), Arg::FileName(platform_.ErrorText(copy.error))});

@@ -16,13 +16,22 @@ namespace {
 // byte, or a number.
 constexpr std::size_t kLongestPiece = 24;
 
-bool IsControl(char32_t code_point) { return code_point < 0x20 || code_point == 0x7F; }
+// Characters that a terminal carries out instead of showing (C0, DEL, C1:
+// U+009B starts a control sequence, U+009D an operating-system command)
+// and those that reorder how a line reads (the bidirectional embeddings,
+// overrides and isolates). Text from a table or a file name could use them
+// to drive the user's terminal or to disguise a line.
+bool IsControl(char32_t code_point) {
+  return code_point < 0x20 || (code_point >= 0x7F && code_point <= 0x9F) ||
+         (code_point >= 0x202A && code_point <= 0x202E) ||
+         (code_point >= 0x2066 && code_point <= 0x2069);
+}
 
 // Bytes that show as no character are named in words, with their value.
 constexpr Phrase kCutCharacter(u8"〔途中で切れた文字の 1 バイト目 0x{0}〕",
                                u8"[the first byte of a cut character, 0x{0}]");
 constexpr Phrase kNoCharacter(u8"〔文字にならないバイト 0x{0}〕", u8"[byte 0x{0}, no character]");
-constexpr Phrase kControlCharacter(u8"〔制御文字 0x{0}〕", u8"[control character 0x{0}]");
+constexpr Phrase kControlCharacter(u8"〔制御文字 U+{0}〕", u8"[control character U+{0}]");
 constexpr Phrase kLineBreak(u8"〔改行〕", u8"[line break]");
 
 }  // namespace
@@ -108,18 +117,22 @@ void UserText::PutEscaped(unsigned char byte) {
   Put(std::string_view(escaped, sizeof escaped));
 }
 
-void UserText::PutByteInWords(std::string_view bytes, bool cut_character) {
+void UserText::PutByteInWords(unsigned char byte, bool cut_character) {
   constexpr char kHex[] = "0123456789ABCDEF";
-  const auto byte = static_cast<unsigned char>(bytes[0]);
-  if (byte == '\n') {
+  const char hex[] = {kHex[byte >> 4], kHex[byte & 0xF]};
+  Say(cut_character ? kCutCharacter : kNoCharacter,
+      {Arg::FileName(std::string_view(hex, sizeof hex))});
+}
+
+void UserText::PutControlInWords(char32_t code_point) {
+  if (code_point == '\n') {
     Say(kLineBreak);
     return;
   }
-  const char hex[] = {kHex[byte >> 4], kHex[byte & 0xF]};
-  const Phrase& words = byte < 0x20 || byte == 0x7F ? kControlCharacter
-                        : cut_character             ? kCutCharacter
-                                                    : kNoCharacter;
-  Say(words, {Arg::FileName(std::string_view(hex, sizeof hex))});
+  constexpr char kHex[] = "0123456789ABCDEF";
+  char hex[4];
+  for (int digit = 3; digit >= 0; --digit) hex[3 - digit] = kHex[(code_point >> (4 * digit)) & 0xF];
+  Say(kControlCharacter, {Arg::FileName(std::string_view(hex, sizeof hex))});
 }
 
 void UserText::PutCodePoint(char32_t code_point) {
@@ -143,21 +156,31 @@ void UserText::PutCodePoint(char32_t code_point) {
   }
 }
 
+// A character a terminal would carry out, or bytes that make no character:
+// named in words in table contents, escaped in file names.
+void UserText::PutUnshowable(std::string_view bytes, char32_t code_point, bool cut_at_end,
+                             bool in_words) {
+  if (!in_words) {
+    for (const char byte : bytes) PutEscaped(static_cast<unsigned char>(byte));
+  } else if (code_point != 0) {
+    PutControlInWords(code_point);
+  } else {
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+      PutByteInWords(static_cast<unsigned char>(bytes[i]), cut_at_end && i == 0);
+    }
+  }
+}
+
 void UserText::PutCp932Bytes(std::string_view bytes, bool in_words) {
   while (!bytes.empty()) {
     const Cp932Character character = DecodeCp932(bytes);
+    const std::string_view piece = bytes.substr(0, character.length);
     if (character.code_point == 0 || IsControl(character.code_point)) {
-      for (std::size_t i = 0; i < character.length; ++i) {
-        const bool cut = character.length == 1 && bytes.size() == 1 &&
-                         IsCp932LeadByte(static_cast<unsigned char>(bytes[0]));
-        if (in_words) {
-          PutByteInWords(bytes.substr(i), cut);
-        } else {
-          PutEscaped(static_cast<unsigned char>(bytes[i]));
-        }
-      }
+      // A lead byte alone at the end: what a cut leaves of a character.
+      const bool cut = bytes.size() == 1 && IsCp932LeadByte(static_cast<unsigned char>(bytes[0]));
+      PutUnshowable(piece, character.code_point, cut, in_words);
     } else if (output_ == TextEncoding::kCp932) {
-      Put(bytes.substr(0, character.length));
+      Put(piece);
     } else {
       PutCodePoint(character.code_point);
     }
@@ -168,17 +191,12 @@ void UserText::PutCp932Bytes(std::string_view bytes, bool in_words) {
 void UserText::PutUtf8Bytes(std::string_view bytes, bool in_words) {
   while (!bytes.empty()) {
     const Utf8Character character = DecodeUtf8(bytes);
+    const std::string_view piece = bytes.substr(0, character.length);
     if (character.code_point == 0 || IsControl(character.code_point)) {
-      for (std::size_t i = 0; i < character.length; ++i) {
-        // A sequence the end of the text cut short is a cut character.
-        const bool cut = character.code_point == 0 && bytes.size() < 4 &&
-                         static_cast<unsigned char>(bytes[0]) >= 0xC2;
-        if (in_words) {
-          PutByteInWords(bytes.substr(i), cut && i == 0);
-        } else {
-          PutEscaped(static_cast<unsigned char>(bytes[i]));
-        }
-      }
+      // A sequence that the end of the text cut short.
+      const bool cut = character.code_point == 0 && bytes.size() < 4 &&
+                       static_cast<unsigned char>(bytes[0]) >= 0xC2;
+      PutUnshowable(piece, character.code_point, cut, in_words);
     } else {
       PutCodePoint(character.code_point);
     }

@@ -8,10 +8,12 @@
 // with the arguments in the order the language needs.
 //
 // Table contents and file names are bytes in an encoding of their own;
-// they are turned into the output's encoding character by character. In
-// table contents a byte that is no character (the first byte of a character
-// that a cut left alone, for one) or a control byte is named in words; in
-// file names it is shown as \xNN.
+// they are turned into the output's encoding character by character. A
+// control character (C0, DEL, C1 and the bidirectional controls, which
+// would drive the user's terminal or reorder how a line reads) and a byte
+// that is no character are never written as they are: in table contents
+// they are named in words (the first byte of a character that a cut left
+// alone, for one), in file names shown as \xNN.
 //
 // Output is collected in a fixed buffer and handed to the platform in
 // whole characters.
@@ -114,8 +116,9 @@ class UserText {
   void PutUtf8Bytes(std::string_view bytes, bool in_words);
   void PutCodePoint(char32_t code_point);
   void PutEscaped(unsigned char byte);
-  // `bytes` begins with a byte that shows as no character.
-  void PutByteInWords(std::string_view bytes, bool cut_character);
+  void PutUnshowable(std::string_view bytes, char32_t code_point, bool cut_at_end, bool in_words);
+  void PutByteInWords(unsigned char byte, bool cut_character);
+  void PutControlInWords(char32_t code_point);
   void Put(std::string_view bytes);
 
   Platform& platform_;

@@ -16,6 +16,7 @@ namespace {
 
 // How much of a malformed line the format report shows.
 constexpr std::size_t kShownLineBytes = 50;
+static_assert(kShownLineBytes <= kLineLength);
 
 // Fills `field` with blanks and copies into it the bytes strictly between
 // two comma positions, as many as fit. The bytes are not decoded, so a
@@ -41,12 +42,27 @@ void StoreRecord(std::int32_t record_number, std::int32_t table_index, std::int3
   store.tableno[slot] = table_index;
 }
 
+// The first bytes of a table line as the console may show them. A control
+// byte (below 0x20 but TAB, and DEL) would be carried out by the user's
+// terminal, so a table could retitle it, clear it or worse; each is shown as
+// "?". No Shift_JIS character uses these bytes, so Japanese text is shown
+// as it stands.
+std::array<char, kShownLineBytes> ShownLineBytes(const LineBuffer& line) {
+  std::array<char, kShownLineBytes> shown;
+  std::transform(line.begin(), line.begin() + kShownLineBytes, shown.begin(), [](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return (byte < 0x20 && byte != '\t') || byte == 0x7F ? '?' : c;
+  });
+  return shown;
+}
+
 // The line has an exam number but too few commas to be a record: show it
 // with its record number, show the expected form, wait, end the run.
 [[noreturn]] void ReportMalformedLine(Console& console, std::int32_t record_number,
                                       std::int32_t comma_count, const LineBuffer& line) {
+  const std::array<char, kShownLineBytes> shown = ShownLineBytes(line);
   console.Write(u8"(/' >>エラー: ',i5,i3,2x,a//' データ形式は次のようにして下さい．')",
-                record_number, comma_count, View(line).substr(0, kShownLineBytes));
+                record_number, comma_count, View(shown));
   console.Write(
       u8"(/'    受験番号,氏名,生年月日,得点'/'    20119,山田太郎,1986.12.2, 282.0'"
       u8"/'    22020,佐藤はなこ,1986.8.2, 231')");

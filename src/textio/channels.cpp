@@ -7,7 +7,7 @@ Channels::Channels(Platform& platform)
       failures_(platform),
       report_(platform, failures_),
       console_(platform, failures_, report_),
-      table_(platform, failures_) {}
+      table_(platform, failures_, report_) {}
 
 TableInput& Channels::OpenTable(std::string_view answer, SourcePlace place) {
   table_.Open(answer, report_.unit(), place);

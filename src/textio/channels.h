@@ -5,7 +5,8 @@
 // Each channel is a room of its own (console.h, table_input.h,
 // report_file.h, failure_report.h); this class owns them and keeps the
 // rules that join them: the report's held-back lines reach the file before
-// the console is read, a file open on one unit is refused on the other,
+// the console is read and before each table is read, a file open on one
+// unit is refused on the other,
 // and Finish() closes every unit at the end of the run. The report is
 // handed out only when it is created, so report lines can be written only
 // once it is open.

@@ -20,6 +20,8 @@ inline SysError SysErrorFromErrno(int code) {
       return {ErrorKind::kReadOnlyMedium, code};
     case EISDIR:
       return {ErrorKind::kIsDirectory, code};
+    case EEXIST:
+      return {ErrorKind::kExists, code};
     default:
       return {ErrorKind::kOther, code};
   }

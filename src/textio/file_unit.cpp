@@ -11,6 +11,14 @@ ReasonText RefusalText(Platform& platform, SysError error, std::string_view name
       return text.Append("Permission denied trying to open file '").Append(name).Append("'");
     case ErrorKind::kIsDirectory:
       return text.Append("'").Append(name).Append("' is a directory");
+    case ErrorKind::kNotRegular:
+      return text.Append("'").Append(name).Append("' is not a regular file");
+    case ErrorKind::kInUse:
+      return text.Append("File '").Append(name).Append("' is in use by another run or program");
+    // The report's name was taken, but opening it found no file: a link
+    // that leads nowhere.
+    case ErrorKind::kExists:
+      return text.Append("'").Append(name).Append("' is a link to a missing file");
     default:
       return text.Append(platform.ErrorText(error));
   }

@@ -30,6 +30,9 @@ enum class ErrorKind {
   kPermission,      // access refused
   kReadOnlyMedium,  // the medium cannot be written
   kIsDirectory,     // the name is a directory
+  kExists,          // something has the name already (a file, a folder, a link)
+  kInUse,           // another program holds the file for itself
+  kNotRegular,      // a FIFO, socket or device where a file must be
   kOther,
 };
 
@@ -88,6 +91,19 @@ class Platform {
   // `create`, a missing file is created empty; an existing one is opened
   // unchanged at its start. Files are always untranslated bytes.
   virtual OpenResult OpenFile(std::string_view name, Access access, bool create) = 0;
+  // Opens the existing regular file `name` (a symbolic link to one is
+  // followed) and holds it for this process alone until it is closed:
+  // another process that asks for it so, or creates it with
+  // CreateNewFile(), is refused with kInUse (POSIX: an advisory lock taken
+  // without waiting; Windows: others may read it, not write it). A FIFO,
+  // socket or device gives kNotRegular without being waited on, read or
+  // written.
+  virtual OpenResult OpenFileExclusively(std::string_view name, Access access) = 0;
+  // Creates `name` as a new, empty regular file, open for writing. Nothing
+  // that has the name already is followed or replaced: a file, a folder or
+  // a symbolic link, also one that leads nowhere, gives kExists. The file is
+  // held as OpenFileExclusively() holds it.
+  virtual OpenResult CreateNewFile(std::string_view name) = 0;
   virtual IdentifyResult IdentifyPath(std::string_view name) = 0;
   virtual IdentifyResult IdentifyFile(FileHandle file) = 0;
   virtual IoResult ReadFile(FileHandle file, std::span<char> buffer) = 0;

@@ -4,6 +4,7 @@
 #include <langinfo.h>
 #include <locale.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -75,6 +76,33 @@ int AboveStandardStreams(int fd) {
   return moved;
 }
 
+int AccessFlags(Access access) {
+  return access == Access::kReadWrite ? O_RDWR : access == Access::kRead ? O_RDONLY : O_WRONLY;
+}
+
+// A directory keeps its own reason; anything else that is no regular file
+// (a FIFO, a socket, a device) is refused as such.
+SysError RegularFileOnly(const struct stat& info) {
+  if (S_ISDIR(info.st_mode)) return SysErrorFromErrno(EISDIR);
+  if (!S_ISREG(info.st_mode)) return {ErrorKind::kNotRegular, EINVAL};
+  return {};
+}
+
+// Holds the open file for this process alone: an advisory lock that every
+// run takes, so two runs never write one file. Taken without waiting; the
+// file is closed when another holds it. A file system that keeps no locks
+// (a network share without a lock service) leaves the file unheld rather
+// than unwritable: the lock guards against a second run, and a report that
+// can never be written would help nobody.
+SysError HoldAlone(int fd) {
+  if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return {};
+  const int code = errno;
+  if (code == ENOLCK || code == EOPNOTSUPP || code == ENOSYS || code == EINVAL) return {};
+  ::close(fd);
+  if (code == EWOULDBLOCK) return {ErrorKind::kInUse, code};
+  return SysErrorFromErrno(code);
+}
+
 IoResult ReadSome(int fd, std::span<char> buffer) {
   for (;;) {
     const ssize_t got = ::read(fd, buffer.data(), buffer.size());
@@ -128,6 +156,13 @@ class PosixPlatform final : public Platform {
     // A console reader that goes away must not kill the run before the
     // report is complete: writes to a closed pipe simply fail.
     ::signal(SIGPIPE, SIG_IGN);
+    // Nor must a limit on the size of files: a write past it fails (EFBIG)
+    // and is reported like any other failed write.
+    ::signal(SIGXFSZ, SIG_IGN);
+    // The time zone is read now, before the run, while memory can still be
+    // had for it: the C library reads it at the first local time and, when
+    // it cannot allocate then, silently takes UTC.
+    ::tzset();
   }
 
   IoResult ReadStandardInput(std::span<char> buffer) override {
@@ -139,8 +174,7 @@ class PosixPlatform final : public Platform {
   OpenResult OpenFile(std::string_view name, Access access, bool create) override {
     const PathName path(name);
     if (!path.error().ok()) return {kNoFile, path.error(), 0};
-    int flags = O_CLOEXEC | (create ? O_CREAT : 0);
-    flags |= access == Access::kReadWrite ? O_RDWR : access == Access::kRead ? O_RDONLY : O_WRONLY;
+    const int flags = O_CLOEXEC | (create ? O_CREAT : 0) | AccessFlags(access);
     const int fd = AboveStandardStreams(::open(path.c_str(), flags, 0666));
     if (fd < 0) return {kNoFile, LastError(), 0};
     struct stat info;
@@ -154,6 +188,46 @@ class PosixPlatform final : public Platform {
       return {kNoFile, SysErrorFromErrno(EISDIR), 0};
     }
     return {fd, {}, static_cast<std::uint64_t>(info.st_size)};
+  }
+
+  OpenResult OpenFileExclusively(std::string_view name, Access access) override {
+    const PathName path(name);
+    if (!path.error().ok()) return {kNoFile, path.error(), 0};
+    // Looked at before it is opened, as opening a device can act on it.
+    // What the name leads to may change before the open, so the open does
+    // not wait (a FIFO would wait for its other end) and the open file is
+    // looked at again.
+    struct stat info;
+    if (::stat(path.c_str(), &info) == 0) {
+      if (const SysError kind = RegularFileOnly(info); !kind.ok()) return {kNoFile, kind, 0};
+    }
+    const int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK | AccessFlags(access);
+    const int fd = AboveStandardStreams(::open(path.c_str(), flags));
+    if (fd < 0) return {kNoFile, LastError(), 0};
+    SysError error;
+    if (::fstat(fd, &info) != 0) {
+      error = LastError();
+    } else {
+      error = RegularFileOnly(info);
+    }
+    if (error.ok() && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) error = LastError();
+    if (!error.ok()) {
+      ::close(fd);
+      return {kNoFile, error, 0};
+    }
+    if (const SysError held = HoldAlone(fd); !held.ok()) return {kNoFile, held, 0};
+    return {fd, {}, static_cast<std::uint64_t>(info.st_size)};
+  }
+
+  OpenResult CreateNewFile(std::string_view name) override {
+    const PathName path(name);
+    if (!path.error().ok()) return {kNoFile, path.error(), 0};
+    // With O_EXCL nothing at the name is followed, a symbolic link included.
+    const int fd = AboveStandardStreams(
+        ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666));
+    if (fd < 0) return {kNoFile, LastError(), 0};
+    if (const SysError held = HoldAlone(fd); !held.ok()) return {kNoFile, held, 0};
+    return {fd, {}, 0};
   }
 
   IdentifyResult IdentifyPath(std::string_view name) override {

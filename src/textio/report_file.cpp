@@ -3,16 +3,32 @@
 namespace tw {
 namespace {
 
+// The report's file, held for this run alone: the existing one, else a new
+// one. A name that is taken (CreateNewFile says so) but leads to no file
+// when it is opened is a link to nowhere; following it would create the
+// report wherever it points, so it is refused as it stands. (It may also be
+// a report that another run made in between, which is opened then.)
+OpenResult OpenOrCreate(Platform& platform, std::string_view name, Access access, Access& granted) {
+  granted = access;
+  const OpenResult existing = platform.OpenFileExclusively(name, access);
+  if (existing.error.kind != ErrorKind::kNotFound) return existing;
+  granted = Access::kWrite;
+  const OpenResult created = platform.CreateNewFile(name);
+  if (created.error.kind != ErrorKind::kExists) return created;
+  granted = access;
+  OpenResult again = platform.OpenFileExclusively(name, access);
+  if (again.error.kind == ErrorKind::kNotFound) again.error = created.error;
+  return again;
+}
+
 // The fallbacks of Create(). The error reported is that of the last attempt.
 OpenResult OpenWithFallbacks(Platform& platform, std::string_view name, Access& granted) {
-  const bool create = true;
-  granted = Access::kReadWrite;
-  OpenResult result = platform.OpenFile(name, Access::kReadWrite, create);
+  OpenResult result = OpenOrCreate(platform, name, Access::kReadWrite, granted);
   const ErrorKind first = result.error.kind;
   if (first != ErrorKind::kPermission && first != ErrorKind::kReadOnlyMedium) return result;
 
   granted = Access::kRead;
-  result = platform.OpenFile(name, Access::kRead, false);
+  result = platform.OpenFileExclusively(name, Access::kRead);
   const ErrorKind second = result.error.kind;
   // A missing file is tried write-only too, with creation: the read-only
   // attempt cannot create it, and its "does not exist" would hide why the
@@ -20,8 +36,7 @@ OpenResult OpenWithFallbacks(Platform& platform, std::string_view name, Access& 
   const bool try_write_only = second == ErrorKind::kPermission || second == ErrorKind::kNotFound;
   if (!try_write_only) return result;
 
-  granted = Access::kWrite;
-  return platform.OpenFile(name, Access::kWrite, create);
+  return OpenOrCreate(platform, name, Access::kWrite, granted);
 }
 
 }  // namespace

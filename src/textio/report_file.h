@@ -3,12 +3,18 @@
 //
 // The report is created when missing and opened when it exists; an
 // existing file keeps its old content until the first statement, after
-// which it ends right behind this run's first lines. A full block is
-// written as soon as it is full, and the rest whenever the program is about
-// to wait for the user (WriteOut) and when the report is closed. Every
-// failure to open, write, cut or close the file ends the run with a failure
-// report on unit 2; a failure at the close makes the run's status
-// kExitFailure instead, as the run is ending anyway.
+// which it ends right behind this run's first lines. It is held by one run
+// at a time, so two runs never mix their lines in one file; it must be a
+// regular file, so its lines cannot vanish into a FIFO or a device; and a
+// new report is never created through a symbolic link, which could put it
+// anywhere.
+//
+// A full block is written as soon as it is full, and the rest whenever the
+// program is about to wait (WriteOut: before the console or a table is
+// read) and when the report is closed. Every failure to open, write, cut or
+// close the file ends the run with a failure report on unit 2; a failure at
+// the close makes the run's status kExitFailure instead, as the run is
+// ending anyway.
 //
 // Report lines can only be written through a ReportFile, which the run
 // gets when it creates the report: no line can go where no report is open.
@@ -40,7 +46,8 @@ class ReportFile : public PendingOutput, private ByteSink {
   // writing; where that is refused for lack of permission or on a read-only
   // medium, for reading only (the first statement is then refused); where
   // that is refused for lack of permission, for writing only. `table` is the
-  // input channel's unit, whose file is refused.
+  // input channel's unit, whose file is refused. So are a file that another
+  // run holds, anything but a regular file, and a link to a missing file.
   void Create(std::string_view name, const FileUnit& table,
               SourcePlace place = SourcePlace::Here());
 

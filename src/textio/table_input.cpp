@@ -4,8 +4,12 @@
 
 namespace tw {
 
-TableInput::TableInput(Platform& platform, FailureReport& failures)
-    : platform_(platform), failures_(failures), reader_(read_storage_) {}
+TableInput::TableInput(Platform& platform, FailureReport& failures,
+                       PendingOutput& written_before_reads)
+    : platform_(platform),
+      failures_(failures),
+      written_before_reads_(written_before_reads),
+      reader_(read_storage_) {}
 
 void TableInput::Open(std::string_view answer, const FileUnit& report, SourcePlace place) {
   const std::string_view name = TrimTrailingBlanks(answer);
@@ -14,6 +18,7 @@ void TableInput::Open(std::string_view answer, const FileUnit& report, SourcePla
   const OpenResult opened = platform_.OpenFile(name, Access::kRead, /*create=*/false);
   unit_ = ConnectOrFail(platform_, failures_, Unit::kTable, name, opened, Access::kRead, place);
   reader_.Reset();
+  written_out_ = false;
 }
 
 IoResult TableInput::Fill(std::span<char> buffer) {
@@ -21,6 +26,10 @@ IoResult TableInput::Fill(std::span<char> buffer) {
 }
 
 bool TableInput::ReadLine(LineBuffer& line, SourcePlace place) {
+  if (!written_out_) {
+    written_before_reads_.WriteOut(place);
+    written_out_ = true;
+  }
   const LineRead read = reader_.ReadLine(*this, line);
   if (!read.error.ok()) failures_.Fail(Unit::kTable, unit_.name_view(), read.error, place);
   return read.outcome == ReadOutcome::kLine;

@@ -6,6 +6,10 @@
 // as empty. Every refusal ends the run with a failure report giving the
 // reason, and so does a name whose file may be the report's. A read error
 // ends the run too, rather than cutting the table short without a word.
+//
+// Reading a table can wait (a FIFO whose writer is slow, a network file), so
+// the output that another channel holds back (the report's block) is
+// written out before the first line of each table is read.
 #ifndef TALLYWEAVE_TEXTIO_TABLE_INPUT_H_
 #define TALLYWEAVE_TEXTIO_TABLE_INPUT_H_
 
@@ -18,13 +22,15 @@
 #include "textio/file_unit.h"
 #include "textio/layout.h"
 #include "textio/line_input.h"
+#include "textio/output.h"
 #include "textio/platform.h"
 
 namespace tw {
 
 class TableInput : private ByteSource {
  public:
-  TableInput(Platform& platform, FailureReport& failures);
+  // `written_before_reads` is written out before each table is read.
+  TableInput(Platform& platform, FailureReport& failures, PendingOutput& written_before_reads);
   TableInput(const TableInput&) = delete;
   TableInput& operator=(const TableInput&) = delete;
 
@@ -45,6 +51,8 @@ class TableInput : private ByteSource {
 
   Platform& platform_;
   FailureReport& failures_;
+  PendingOutput& written_before_reads_;
+  bool written_out_ = false;  // since this table was opened
   FileUnit unit_;
   std::array<char, 8192> read_storage_{};
   LineReader reader_;

@@ -48,6 +48,9 @@ SysError ErrorFromCode(DWORD code) {
       return {ErrorKind::kPermission, number};
     case ERROR_WRITE_PROTECT:
       return {ErrorKind::kReadOnlyMedium, number};
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS:
+      return {ErrorKind::kExists, number};
     default:
       return {ErrorKind::kOther, number};
   }
@@ -105,6 +108,13 @@ SysError OpenError(const WideName& path, DWORD code) {
   return ErrorFromCode(code);
 }
 
+// Why a file that this process wants for itself could not be opened: where
+// another holds it, the file is in use rather than forbidden.
+SysError OpenAloneError(const WideName& path, DWORD code) {
+  if (code == ERROR_SHARING_VIOLATION) return {ErrorKind::kInUse, static_cast<int>(code)};
+  return OpenError(path, code);
+}
+
 // Writes every byte to a C runtime descriptor; failures are dropped, as the
 // seam asks for the console.
 void WriteAllToDescriptor(int descriptor, std::string_view bytes) {
@@ -127,6 +137,9 @@ class WindowsPlatform final : public Platform {
     // A drive without a medium must come back as an error to report, not
     // as a dialog box that stops the run.
     ::SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+    // The time zone is read now, before the run, rather than at the first
+    // local time, when the runtime may find no memory for it.
+    ::_tzset();
   }
 
   IoResult ReadStandardInput(std::span<char> buffer) override {
@@ -148,23 +161,52 @@ class WindowsPlatform final : public Platform {
   OpenResult OpenFile(std::string_view name, Access access, bool create) override {
     const WideName path(name);
     if (!path.valid()) return {kNoFile, ErrorFromCode(ERROR_INVALID_NAME), 0};
-    const DWORD desired = access == Access::kReadWrite ? GENERIC_READ | GENERIC_WRITE
-                          : access == Access::kRead    ? GENERIC_READ
-                                                       : GENERIC_WRITE;
     // Others may read and write the file while it is open here: a table
-    // that is still open in a spreadsheet can be read, and a report can be
-    // looked at while it is written.
-    const HANDLE handle =
-        ::CreateFileW(path.c_str(), desired, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                      create ? OPEN_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    // that is still open in a spreadsheet can be read.
+    const HANDLE handle = ::CreateFileW(
+        path.c_str(), DesiredAccess(access), FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+        create ? OPEN_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return {kNoFile, OpenError(path, ::GetLastError()), 0};
-    LARGE_INTEGER size{};
-    if (!::GetFileSizeEx(handle, &size)) {
-      const SysError error = LastError();
-      ::CloseHandle(handle);
-      return {kNoFile, error, 0};
+    return WithSize(handle);
+  }
+
+  OpenResult OpenFileExclusively(std::string_view name, Access access) override {
+    const WideName path(name);
+    if (!path.valid()) return {kNoFile, ErrorFromCode(ERROR_INVALID_NAME), 0};
+    // A device is told by its name, so that it is not opened at all.
+    if (NamesDevice(path)) return {kNoFile, NotAFile(), 0};
+    // Others may read the file while it is open here, not write it.
+    const HANDLE handle = ::CreateFileW(path.c_str(), DesiredAccess(access), FILE_SHARE_READ,
+                                        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+      return {kNoFile, OpenAloneError(path, ::GetLastError()), 0};
     }
-    return {ToFileHandle(handle), {}, static_cast<std::uint64_t>(size.QuadPart)};
+    if (::GetFileType(handle) != FILE_TYPE_DISK) {
+      ::CloseHandle(handle);
+      return {kNoFile, NotAFile(), 0};
+    }
+    return WithSize(handle);
+  }
+
+  OpenResult CreateNewFile(std::string_view name) override {
+    const WideName path(name);
+    if (!path.valid()) return {kNoFile, ErrorFromCode(ERROR_INVALID_NAME), 0};
+    // A device exists already; it is not opened.
+    if (NamesDevice(path)) return {kNoFile, ErrorFromCode(ERROR_FILE_EXISTS), 0};
+    // CREATE_NEW fails on anything that has the name; a link at the name
+    // is the name's own and is not followed. Others may read the file while
+    // it is written here, not write it.
+    const HANDLE handle =
+        ::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
+                      FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+      return {kNoFile, OpenAloneError(path, ::GetLastError()), 0};
+    }
+    if (::GetFileType(handle) != FILE_TYPE_DISK) {
+      ::CloseHandle(handle);
+      return {kNoFile, ErrorFromCode(ERROR_FILE_EXISTS), 0};
+    }
+    return {ToFileHandle(handle), {}, 0};
   }
 
   IdentifyResult IdentifyPath(std::string_view name) override {
@@ -317,6 +359,37 @@ class WindowsPlatform final : public Platform {
     return output;
   }
 
+  static DWORD DesiredAccess(Access access) {
+    return access == Access::kReadWrite ? GENERIC_READ | GENERIC_WRITE
+           : access == Access::kRead    ? GENERIC_READ
+                                        : GENERIC_WRITE;
+  }
+
+  // The open file with its size; closed when the size cannot be had.
+  static OpenResult WithSize(HANDLE handle) {
+    LARGE_INTEGER size{};
+    if (!::GetFileSizeEx(handle, &size)) {
+      const SysError error = LastError();
+      ::CloseHandle(handle);
+      return {kNoFile, error, 0};
+    }
+    return {ToFileHandle(handle), {}, static_cast<std::uint64_t>(size.QuadPart)};
+  }
+
+  static SysError NotAFile() {
+    return {ErrorKind::kNotRegular, static_cast<int>(ERROR_BAD_FILE_TYPE)};
+  }
+
+  // Whether the name is that of a device (NUL, CON, COM1, also with a
+  // folder or an extension, such as NUL.TBL.csv) or of a pipe: its full
+  // path is then in the device namespace, \\.\.
+  bool NamesDevice(const WideName& path) {
+    const DWORD length = ::GetFullPathNameW(path.c_str(), static_cast<DWORD>(std::size(full_path_)),
+                                            full_path_, nullptr);
+    if (length == 0 || length >= std::size(full_path_)) return false;
+    return std::wstring_view(full_path_, length).starts_with(L"\\\\.\\");
+  }
+
   static IdentifyResult IdOfHandle(HANDLE handle) {
     BY_HANDLE_FILE_INFORMATION info;
     if (!::GetFileInformationByHandle(handle, &info)) return {{}, LastError()};
@@ -327,6 +400,7 @@ class WindowsPlatform final : public Platform {
 
   char error_text_[512] = {};
   char date_[128] = {};
+  wchar_t full_path_[32768] = {};
 };
 
 }  // namespace

@@ -4,13 +4,20 @@
 Runs the program on the sample tables in a directory of its own, once
 cleanly under strace to learn which system call does what, and then once for
 every row of the matrix below: a system call that fails (injected by strace),
-a signal while the program waits for the user, a FIFO as a table, a table
-that may only be written. Each row checks standard output, the two lines of
-a failure report on standard error, the exit status and the report's bytes,
-which must be an exact prefix of the full report wherever the run ended
-early: nothing written before the end may be lost.
+a signal while the program waits for the user or for a table, a FIFO as a
+table, a table that may only be written, a limit on the size of files, two
+runs on one report, a FIFO or a link to a missing file at the report's name,
+control bytes in a malformed line, and memory that runs out after the start.
+Each row checks standard output, the two lines of a failure report on
+standard error, the exit status and the report's bytes, which must be an
+exact prefix of the full report wherever the run ended early: nothing
+written before the end may be lost.
 
-    fault_matrix.py PROGRAM EXAMPLES_DIR
+    fault_matrix.py PROGRAM EXAMPLES_DIR [FAILING_ALLOCATION_LIBRARY]
+
+The library, preloaded, makes every allocation fail from the first read of
+standard input on; without it (or for a program linked statically, which
+cannot preload it) that row is left out.
 
 Exits 77 (skipped) when strace is missing or cannot trace here.
 """
@@ -19,6 +26,7 @@ import fcntl
 import os
 import platform
 import re
+import resource
 import shutil
 import signal
 import struct
@@ -71,11 +79,12 @@ class Workspace:
         return os.path.join(self.dir, name)
 
     def report(self):
-        try:
-            with open(self.path(REPORT), "rb") as f:
-                return f.read()
-        except FileNotFoundError:
+        """The report's bytes; None when there is no report file (a FIFO
+        there is none, and would not be opened for reading here)."""
+        if not os.path.isfile(self.path(REPORT)):
             return None
+        with open(self.path(REPORT), "rb") as f:
+            return f.read()
 
 
 class Trace:
@@ -142,17 +151,17 @@ def give_answers(child, answers):
     return True
 
 
-def run_answering(program, work, prefix=()):
+def run_answering(program, work, prefix=(), answers=ANSWERS, **popen):
     """Runs the program as a user would answer it: one answer per wait."""
     child = subprocess.Popen(list(prefix) + [program], cwd=work.dir, stdin=subprocess.PIPE,
-                             stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+                             stdout=subprocess.PIPE, stderr=subprocess.PIPE, **popen)
     output = {}
     readers = [threading.Thread(target=lambda k=k, f=f: output.__setitem__(k, f.read()))
                for k, f in (("out", child.stdout), ("err", child.stderr))]
     for reader in readers:
         reader.start()
     status = None  # None: the run never ended and was killed
-    if give_answers(child, ANSWERS):
+    if give_answers(child, answers):
         try:
             child.stdin.close()
         except BrokenPipeError:
@@ -306,6 +315,17 @@ def syscall_rows(m, clean, trace):
     m.check(row, got.error == b"", "stderr %r" % got.error)
     m.expect_report_prefix(row, got.report, full_report, len(full_report))
 
+    # A file system that keeps no locks (a share without a lock service):
+    # the report is written unheld, as before runs were held apart.
+    row = "ENOLCK on the report's lock"
+    work = Workspace(m.examples, m.root)
+    got = run_answering(m.program, work, strace_inject("flock", "ENOLCK", 1))
+    m.rows += 1
+    m.check(row, got.status == 0, "exit status %s" % got.status)
+    m.check(row, got.console == full_console, "console differs from the clean run")
+    m.check(row, got.error == b"", "stderr %r" % got.error)
+    m.expect_report_prefix(row, got.report, full_report, len(full_report))
+
     # The identity check before table B is opened: "is this the report?"
     # Both of its questions fail in turn: the name's and the report's.
     b_stat = trace.positions(
@@ -329,13 +349,29 @@ def syscall_rows(m, clean, trace):
                 "table B was read although it could not be told from the report")
 
 
-def waiting_on_console(pid):
+def waiting_in_read(pid):
+    """The descriptor that the process waits to read from, or None."""
     try:
         with open("/proc/%d/syscall" % pid) as f:
             fields = f.read().split()
     except OSError:
+        return None
+    if len(fields) > 1 and fields[0] == str(READ_SYSCALL):
+        return int(fields[1], 16)
+    return None
+
+
+def waiting_on_console(pid):
+    return waiting_in_read(pid) == 0
+
+
+def waiting_on(pid, path):
+    """True while the process waits to read the file at `path`."""
+    fd = waiting_in_read(pid)
+    try:
+        return fd is not None and os.readlink("/proc/%d/fd/%d" % (pid, fd)) == path
+    except OSError:
         return False
-    return len(fields) > 1 and fields[0] == str(READ_SYSCALL) and int(fields[1], 16) == 0
 
 
 def signal_rows(m, clean, trace):
@@ -437,12 +473,221 @@ def write_only_row(m):
                             "Permission denied trying to open file 'sugaku.csv'")
 
 
+def report_text(text):
+    return text.encode("cp932")
+
+
+def shown_up_to_report_name(clean):
+    """The clean console up to the line that shows the report's name."""
+    end = clean.console.index(REPORT.encode()) + len(REPORT) + 2
+    return clean.console[:end]
+
+
+def file_size_limit_row(m, clean):
+    """A limit on the size of files is met while the report is written: the
+    write fails like any other, and what reached the file stays."""
+    row = "a file-size limit of 1024 bytes"
+    m.rows += 1
+    work = Workspace(m.examples, m.root)
+    limit = 1024
+    full = masked(clean.report)
+    assert len(full) > limit
+    got = run_answering(m.program, work, preexec_fn=lambda: resource.setrlimit(
+        resource.RLIMIT_FSIZE, (limit, resource.RLIM_INFINITY)))
+    m.check(row, got.status == 2, "exit status %s" % got.status)
+    m.check(row, clean.console.startswith(got.console), "console is not a prefix of the clean one")
+    m.expect_failure_report(row, got.error, 2, REPORT, os.strerror(27))
+    m.expect_report_prefix(row, got.report, full, limit)
+
+
+def two_runs_row(m, clean):
+    """A second run that would write the report of a run still going is
+    refused and changes nothing; the first run ends as if alone."""
+    row = "two runs on one report"
+    m.rows += 1
+    work = Workspace(m.examples, m.root)
+    shutil.copyfile(work.path("kokugo.csv"), work.path("kokugo.2.csv"))
+    first = subprocess.Popen([m.program], cwd=work.dir, stdin=subprocess.PIPE,
+                             stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    if not give_answers(first, ANSWERS[:2]):
+        first.kill()
+    deadline = time.monotonic() + TIMEOUT
+    while not waiting_on_console(first.pid) and first.poll() is None \
+            and time.monotonic() < deadline:
+        time.sleep(0.005)
+    before = work.report()
+    second = run_answering(m.program, work, answers=["kokugo.2.csv", "eigo.csv", "", ""])
+    m.check(row, second.status == 2, "second run: exit status %s" % second.status)
+    m.check(row, second.console == shown_up_to_report_name(clean),
+            "second run: console does not end at the report's name")
+    m.expect_failure_report(row, second.error, 2, "",
+                            "File '%s' is in use by another run or program" % REPORT)
+    m.check(row, work.report() == before, "the second run changed the report")
+    try:
+        out, err = first.communicate(b"".join(a.encode() + b"\n" for a in ANSWERS[2:]),
+                                     timeout=TIMEOUT)
+    except subprocess.TimeoutExpired:
+        first.kill()
+        out, err = first.communicate()
+    m.check(row, first.returncode == 0, "first run: exit status %s" % first.returncode)
+    m.check(row, out == clean.console, "first run: console differs from the clean run")
+    m.check(row, err == b"", "first run: stderr %r" % err)
+    m.expect_report_prefix(row, work.report(), masked(clean.report), len(clean.report))
+
+
+def report_name_rows(m, clean):
+    """What is at the report's name cannot take it: it is refused at the
+    open, before anything is written, and left as it was."""
+    def fifo(work):
+        os.mkfifo(work.path(REPORT))
+
+    def link_to_fifo(work):
+        os.mkfifo(work.path("elsewhere.fifo"))
+        os.symlink("elsewhere.fifo", work.path(REPORT))
+
+    def dangling_link(work):
+        os.mkdir(work.path("other"))
+        os.symlink(os.path.join("other", "planted.csv"), work.path(REPORT))
+
+    rows = [("a FIFO at the report's name", fifo, "'%s' is not a regular file" % REPORT),
+            ("a link to a FIFO at the report's name", link_to_fifo,
+             "'%s' is not a regular file" % REPORT),
+            ("a link to a missing file at the report's name", dangling_link,
+             "'%s' is a link to a missing file" % REPORT)]
+    for row, make, reason in rows:
+        m.rows += 1
+        work = Workspace(m.examples, m.root)
+        make(work)
+        got = run_answering(m.program, work)
+        m.check(row, got.status == 2, "exit status %s" % got.status)
+        m.check(row, got.console == shown_up_to_report_name(clean),
+                "console does not end at the report's name")
+        m.expect_failure_report(row, got.error, 2, "", reason)
+        if make is dangling_link:
+            m.check(row, os.listdir(work.path("other")) == [],
+                    "a file was made where the link points")
+
+
+def fifo_table_signal_rows(m, clean):
+    """A signal while the program waits for a table (a FIFO whose writer has
+    opened it but writes nothing yet): every report line written before that
+    table is read is in the file, the table's file line included."""
+    if READ_SYSCALL is None:
+        print("FIFO signal rows skipped: unknown machine " + platform.machine())
+        return
+    full = masked(clean.report)
+    # Each table's lines end before its count line; table A's count line
+    # has an empty line before it.
+    ends = {"A": full.index(b"\r\n" + report_text(" A 受験者")),
+            "B": full.index(b"\r\n" + report_text(" B 受験者")) + 2,
+            "C": full.index(b"\r\n" + report_text(" C 受験者")) + 2}
+    for letter, table in zip("ABC", TABLES):
+        row = "SIGTERM while table %s is read from a FIFO" % letter
+        m.rows += 1
+        work = Workspace(m.examples, m.root)
+        os.unlink(work.path(table))
+        os.mkfifo(work.path(table))
+        writer = []
+        opener = threading.Thread(target=lambda: writer.append(open(work.path(table), "wb")),
+                                  daemon=True)
+        opener.start()
+        child = subprocess.Popen([m.program], cwd=work.dir, stdin=subprocess.PIPE,
+                                 stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        child.stdin.write(b"".join(a.encode() + b"\n" for a in ANSWERS))
+        child.stdin.close()
+        deadline = time.monotonic() + TIMEOUT
+        while not waiting_on(child.pid, work.path(table)) and child.poll() is None \
+                and time.monotonic() < deadline:
+            time.sleep(0.005)
+        child.send_signal(signal.SIGTERM)
+        try:
+            child.wait(TIMEOUT)
+        except subprocess.TimeoutExpired:
+            child.kill()
+            child.wait()
+        error = child.stderr.read()
+        child.stderr.close()
+        opener.join(TIMEOUT)
+        for f in writer:
+            f.close()
+        m.check(row, child.returncode == -signal.SIGTERM, "ended with %d" % child.returncode)
+        m.check(row, error == b"", "stderr %r" % error)
+        m.expect_report_prefix(row, work.report(), full, ends[letter])
+
+
+def control_bytes_row(m):
+    """A malformed line that would drive the user's terminal is shown with
+    '?' for each control byte."""
+    row = "control bytes in a malformed line"
+    m.rows += 1
+    work = Workspace(m.examples, m.root)
+    with open(work.path("sugaku.csv"), "ab") as f:
+        f.write(b"7\x1b]0;PWNED\x07\x1b[2J\r\n")
+    got = run_answering(m.program, work, answers=["kokugo.csv", "sugaku.csv", ""])
+    m.check(row, got.status == 1, "exit status %s" % got.status)
+    m.check(row, b"  7?]0;PWNED??[2J " in got.console, "the line is not shown with '?'")
+    controls = sorted({b for b in got.console if (b < 0x20 and b not in b"\r\n") or b == 0x7F})
+    m.check(row, not controls, "control bytes on the console: %r" % controls)
+
+
+def statically_linked(program):
+    """True for an ELF program without an interpreter, which nothing can be
+    preloaded into."""
+    with open(program, "rb") as f:
+        header = f.read(64)
+        if header[:4] != b"\x7fELF" or header[4] != 2:
+            return True
+        phoff, = struct.unpack_from("<Q", header, 32)
+        entry_size, count = struct.unpack_from("<HH", header, 54)
+        f.seek(phoff)
+        table = f.read(entry_size * count)
+    return all(struct.unpack_from("<I", table, k * entry_size)[0] != 3 for k in range(count))
+
+
+def failing_allocation_row(m, clean, library):
+    """Memory that runs out after the start changes nothing, not even the
+    time zone of the DATE line."""
+    row = "every allocation failing from the first console read on"
+    zone = "Asia/Tokyo"
+    if library is None or statically_linked(m.program):
+        print("row skipped (no library to preload, or a static program): " + row)
+        return
+    if not os.path.exists(os.path.join("/usr/share/zoneinfo", zone)):
+        print("row skipped (no time zone %s here): %s" % (zone, row))
+        return
+    m.rows += 1
+    work = Workspace(m.examples, m.root)
+    env = dict(os.environ, TZ=zone, LD_PRELOAD=library)
+    saved = os.environ.get("TZ")
+    os.environ["TZ"] = zone
+    time.tzset()
+    start = time.time()
+    got = run_answering(m.program, work, env=env)
+    end = time.time()
+    # Every date text the run could have written, in the C locale's "%c".
+    dates = {time.strftime("%c", time.localtime(t)).encode()
+             for t in range(int(start), int(end) + 2)}
+    if saved is None:
+        del os.environ["TZ"]
+    else:
+        os.environ["TZ"] = saved
+    time.tzset()
+    m.check(row, got.status == 0, "exit status %s" % got.status)
+    m.check(row, got.console == clean.console, "console differs from the clean run")
+    m.check(row, got.error == b"", "stderr %r" % got.error)
+    m.expect_report_prefix(row, got.report, masked(clean.report), len(clean.report))
+    date = DATE_FIELD.search(got.report or b"")
+    shown = date.group(0)[len(b" DATE : "):].rstrip(b" ") if date else b""
+    m.check(row, shown in dates, "DATE %r is not the time in %s" % (shown, zone))
+
+
 def main():
-    if len(sys.argv) != 3:
+    if len(sys.argv) not in (3, 4):
         print(__doc__)
         return 2
     program = os.path.abspath(sys.argv[1])
     examples = os.path.abspath(sys.argv[2])
+    library = os.path.abspath(sys.argv[3]) if len(sys.argv) == 4 else None
     if not shutil.which("strace"):
         print("skipped: strace is not installed (Debian package strace)")
         return SKIP
@@ -461,6 +706,12 @@ def main():
         signal_rows(m, clean, trace)
         fifo_row(m, clean)
         write_only_row(m)
+        file_size_limit_row(m, clean)
+        two_runs_row(m, clean)
+        report_name_rows(m, clean)
+        fifo_table_signal_rows(m, clean)
+        control_bytes_row(m)
+        failing_allocation_row(m, clean, library)
     finally:
         shutil.rmtree(root, ignore_errors=True)
     for failure in m.failures:

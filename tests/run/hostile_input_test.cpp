@@ -236,14 +236,22 @@ TEST_F(HostileInputTest, BrokenPipeOnStandardOutputNeitherKillsNorStopsTheRun) {
   EXPECT_EQ(Contents("a.TBL.csv").substr(100), full_report.substr(100));
 }
 
-TEST_F(HostileInputTest, ReportOnAFullDeviceEndsTheRunWithAFailureReportForUnit2) {
-  if (::access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full here";
+// The report must be a file: reached through a link, a device would swallow
+// its lines (/dev/null) or refuse them (/dev/full). It is refused at the
+// open, before anything is written to it.
+TEST_F(HostileInputTest, ReportOnADeviceIsRefusedAtTheOpen) {
   MakeSmallTables();
-  fs::create_symlink("/dev/full", PathOf("a.TBL.csv"));
-  const ProgramRun run = RunProgram("a.csv\nb.csv\n\n\n");
-  EXPECT_EQ(run.status, 2);
-  EXPECT_TRUE(Contains(run.error, "(unit = 2, file = 'a.TBL.csv')\n")) << run.error;
-  EXPECT_TRUE(run.error.ends_with(std::string(": ") + std::strerror(ENOSPC) + "\n")) << run.error;
+  for (const char* device : {"/dev/null", "/dev/full"}) {
+    SCOPED_TRACE(device);
+    if (::access(device, W_OK) != 0) continue;
+    fs::remove(PathOf("a.TBL.csv"));
+    fs::create_symlink(device, PathOf("a.TBL.csv"));
+    const ProgramRun run = RunProgram("a.csv\nb.csv\n\n\n");
+    EXPECT_EQ(run.status, 2);
+    EXPECT_TRUE(Contains(run.error, "(unit = 2, file = '')\n")) << run.error;
+    EXPECT_TRUE(run.error.ends_with(": 'a.TBL.csv' is not a regular file\n")) << run.error;
+    EXPECT_TRUE(run.console.ends_with(" a.TBL.csv\r\n")) << run.console;
+  }
 }
 
 TEST_F(HostileInputTest, ReadErrorInATableEndsTheRunWithAFailureReportForUnit1) {

@@ -50,23 +50,39 @@ IoResult FakePlatform::ReadStandardInput(std::span<char> buffer) {
   return {count, {}};
 }
 
-OpenResult FakePlatform::OpenFile(std::string_view name_view, Access access, bool create) {
-  const std::string name(name_view);
-  if (const auto refused = refusals_.find(name); refused != refusals_.end()) {
-    return {kNoFile, refused->second, 0};
-  }
+std::optional<SysError> FakePlatform::Refusal(const std::string& name, Access access) const {
+  if (const auto refused = refusals_.find(name); refused != refusals_.end()) return refused->second;
   if (const auto refused = access_refusals_.find({name, access});
       refused != access_refusals_.end()) {
-    return {kNoFile, refused->second, 0};
+    return refused->second;
   }
-  if (name.empty()) return {kNoFile, PosixError(ENOENT), 0};
-  auto found = names_.find(name);
-  if (found == names_.end()) {
-    if (!create) return {kNoFile, PosixError(ENOENT), 0};
+  return std::nullopt;
+}
+
+OpenResult FakePlatform::OpenFile(std::string_view name_view, Access access, bool create) {
+  const std::string name(name_view);
+  if (create && Refusal(name, access) == std::nullopt && !name.empty() && !Exists(name) &&
+      dangling_links_.count(name) == 0) {
     AddFile(name);
-    found = names_.find(name);
   }
-  File& file = nodes_.at(found->second);
+  return Open(name, access, /*alone=*/false);
+}
+
+OpenResult FakePlatform::OpenFileExclusively(std::string_view name_view, Access access) {
+  const std::string name(name_view);
+  if (Refusal(name, access) == std::nullopt && Exists(name)) {
+    const File& file = nodes_.at(names_.at(name));
+    if (file.special) return {kNoFile, {ErrorKind::kNotRegular, EINVAL}, 0};
+    if (HeldAlone(file.node)) return {kNoFile, {ErrorKind::kInUse, EWOULDBLOCK}, 0};
+  }
+  return Open(name, access, /*alone=*/true);
+}
+
+OpenResult FakePlatform::Open(const std::string& name, Access access, bool alone) {
+  if (const auto refused = Refusal(name, access)) return {kNoFile, *refused, 0};
+  if (name.empty() || !Exists(name)) return {kNoFile, PosixError(ENOENT), 0};
+  const std::uint64_t node = names_.at(name);
+  const File& file = nodes_.at(node);
   if (file.directory) return {kNoFile, PosixError(EISDIR), 0};
   const bool wants_read = access != Access::kWrite;
   const bool wants_write = access != Access::kRead;
@@ -74,8 +90,25 @@ OpenResult FakePlatform::OpenFile(std::string_view name_view, Access access, boo
     return {kNoFile, PosixError(EACCES), 0};
   }
   const FileHandle handle = next_handle_++;
-  handles_[handle] = Handle{found->second, 0, access};
+  handles_[handle] = Handle{node, 0, access, alone};
   return {handle, {}, file.bytes.size()};
+}
+
+bool FakePlatform::HeldAlone(std::uint64_t node) const {
+  return std::any_of(handles_.begin(), handles_.end(), [node](const auto& entry) {
+    return entry.second.node == node && entry.second.alone;
+  });
+}
+
+OpenResult FakePlatform::CreateNewFile(std::string_view name_view) {
+  const std::string name(name_view);
+  if (const auto refused = Refusal(name, Access::kWrite)) return {kNoFile, *refused, 0};
+  if (name.empty()) return {kNoFile, PosixError(ENOENT), 0};
+  if (Exists(name) || dangling_links_.count(name) != 0) return {kNoFile, PosixError(EEXIST), 0};
+  AddFile(name);
+  const FileHandle handle = next_handle_++;
+  handles_[handle] = Handle{names_.at(name), 0, Access::kWrite, /*alone=*/true};
+  return {handle, {}, 0};
 }
 
 IdentifyResult FakePlatform::IdentifyPath(std::string_view name) {

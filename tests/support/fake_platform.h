@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -27,6 +28,7 @@ class FakePlatform : public Platform {
     bool readable = true;
     bool writable = true;
     bool directory = false;
+    bool special = false;  // a FIFO, socket or device, no regular file
     std::uint64_t node = 0;
     // Faults: a read reaching this offset fails; a write past this size fails.
     std::optional<std::size_t> read_error_at;
@@ -49,6 +51,9 @@ class FakePlatform : public Platform {
   void AddDirectory(const std::string& name);
   // Two names for one file, as a hard link gives.
   void Link(const std::string& existing, const std::string& alias);
+  // A symbolic link that leads to no file: the name is taken, but opening
+  // it finds nothing.
+  void AddDanglingLink(const std::string& name) { dangling_links_.insert(name); }
   // Every open of `name` fails with `error`.
   void RefuseOpen(const std::string& name, SysError error) { refusals_[name] = error; }
   // Only opens of `name` for `access` fail with `error`; the others go on
@@ -76,6 +81,8 @@ class FakePlatform : public Platform {
   void WriteStandardOutput(std::string_view bytes) override { stdout_.append(bytes); }
   void WriteStandardError(std::string_view bytes) override { stderr_.append(bytes); }
   OpenResult OpenFile(std::string_view name, Access access, bool create) override;
+  OpenResult OpenFileExclusively(std::string_view name, Access access) override;
+  OpenResult CreateNewFile(std::string_view name) override;
   IdentifyResult IdentifyPath(std::string_view name) override;
   IdentifyResult IdentifyFile(FileHandle file) override;
   IoResult ReadFile(FileHandle file, std::span<char> buffer) override;
@@ -90,9 +97,15 @@ class FakePlatform : public Platform {
     std::uint64_t node;
     std::size_t position = 0;
     Access access;
+    bool alone = false;  // held for this process alone
   };
 
   File* FindNode(std::uint64_t node);
+  // The refusal set up for opens of `name` for `access`, if any.
+  std::optional<SysError> Refusal(const std::string& name, Access access) const;
+  // Opens an existing file: every check but those of the kind of file.
+  OpenResult Open(const std::string& name, Access access, bool alone);
+  bool HeldAlone(std::uint64_t node) const;
 
   std::string console_input_;
   std::size_t console_position_ = 0;
@@ -101,6 +114,7 @@ class FakePlatform : public Platform {
   std::string stdout_;
   std::string stderr_;
   std::map<std::string, std::uint64_t> names_;
+  std::set<std::string> dangling_links_;
   std::map<std::uint64_t, File> nodes_;
   std::map<std::string, SysError> refusals_;
   std::map<std::pair<std::string, Access>, SysError> access_refusals_;

@@ -33,6 +33,14 @@ class MarkedPlatform : public Platform {
     const InsidePlatform inside;
     return platform_.OpenFile(name, access, create);
   }
+  OpenResult OpenFileExclusively(std::string_view name, Access access) override {
+    const InsidePlatform inside;
+    return platform_.OpenFileExclusively(name, access);
+  }
+  OpenResult CreateNewFile(std::string_view name) override {
+    const InsidePlatform inside;
+    return platform_.CreateNewFile(name);
+  }
   IdentifyResult IdentifyPath(std::string_view name) override {
     const InsidePlatform inside;
     return platform_.IdentifyPath(name);

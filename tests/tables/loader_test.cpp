@@ -248,6 +248,33 @@ TEST_F(LoadTableTest, FormatReportShowsOnlyTheFirstFiftyBytesOfTheLine) {
   EXPECT_EQ(platform_.console_output(), FormatReport("    1  1  ", line.substr(0, 50)));
 }
 
+// Control bytes in a table line would drive the user's terminal (retitle
+// it, clear it): the format report shows each as "?". A TAB stays, and so
+// does Japanese text, none of whose bytes is a control byte.
+TEST_F(LoadTableTest, FormatReportShowsControlBytesAsQuestionMarks) {
+  struct Case {
+    std::string line;   // the table's bytes
+    std::string shown;  // in UTF-8, as FormatReport takes it
+  };
+  const Case cases[] = {
+      {"7\x1b]0;PWNED\x07\x1b[2J", "7?]0;PWNED??[2J"},
+      {std::string("8\0\x01\x1f\x7f\t~", 7), "8????\t~"},
+      {Sjis("9 山田 表示 ソート\t"), "9 山田 表示 ソート\t"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shown);
+    FakePlatform platform;
+    platform.SetConsoleInput("\n");
+    platform.AddFile("t.csv", c.line + "\r\n");
+    Channels io(platform);
+    TableInput& table = io.OpenTable("t.csv");
+    EXPECT_THROW(loadtable(io.console(), table, 1, *store_, counters_), RunEnd);
+    counters_ = RunCounters{};
+    const std::string padded = c.shown + std::string(50 - c.line.size(), ' ');
+    EXPECT_EQ(platform.console_output(), FormatReport("    1  0  ", padded));
+  }
+}
+
 TEST_F(LoadTableTest, LoadsExactlyTheStoreCapacityWithoutAReport) {
   Load(1, RecordLines(3000));
   Load(2, RecordLines(2000, 3001));

@@ -173,6 +173,43 @@ TEST_F(ChannelsTest, ReportWriteFailureBeforeAConsoleReadEndsTheRunUnread) {
   }
 }
 
+// A table can keep the program waiting as long as the console (a FIFO whose
+// writer is slow, a network file): the report's lines are in the file
+// before its first line is read. Once per table: lines written while it is
+// read wait for the next table or the next console read.
+TEST_F(ChannelsTest, ReportLinesReachTheFileBeforeEachTableIsRead) {
+  platform_.AddFile("a.csv", "1\n2\n");
+  platform_.AddFile("b.csv", "3\n").read_error_at = 0;
+  ReportFile& report = io_.CreateReport("k.TBL.csv");
+  report.Write(u8"(' TITLE')");
+  TableInput& a = io_.OpenTable("a.csv");
+  ASSERT_TRUE(a.ReadLine(line_));
+  EXPECT_EQ(platform_.file("k.TBL.csv").bytes, " TITLE\r\n");
+  report.Write(u8"('B')");
+  ASSERT_TRUE(a.ReadLine(line_));
+  EXPECT_EQ(platform_.file("k.TBL.csv").bytes, " TITLE\r\n");
+  io_.CloseTable();
+  TableInput& b = io_.OpenTable("b.csv");
+  try {
+    b.ReadLine(line_);  // fails, so that the file is seen before the end closes it
+    ADD_FAILURE() << "the read failure did not end the run";
+  } catch (const RunEnd&) {
+    EXPECT_EQ(platform_.file("k.TBL.csv").bytes, " TITLE\r\nB\r\n");
+  }
+}
+
+TEST_F(ChannelsTest, ReportWriteFailureBeforeATableIsReadEndsTheRunUnread) {
+  platform_.AddFile("a.csv", "1\n");
+  platform_.AddFile("k.TBL.csv").write_limit = 3;
+  ReportFile& report = io_.CreateReport("k.TBL.csv");
+  report.Write(u8"(' TITLE')");
+  TableInput& table = io_.OpenTable("a.csv");
+  EXPECT_EQ(FailingRun([&] { table.ReadLine(line_); }), kExitFailure);
+  ExpectReport(Unit::kReport, "k.TBL.csv", Text(ENOSPC));
+  EXPECT_EQ(platform_.largest_file_request(), 0u);
+  EXPECT_EQ(platform_.file("k.TBL.csv").bytes, " TI");
+}
+
 TEST_F(ChannelsTest, FinishClosesEveryUnit) {
   platform_.AddFile("a.csv", "1\n");
   io_.OpenTable("a.csv");

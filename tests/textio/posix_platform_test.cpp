@@ -4,6 +4,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -73,6 +74,42 @@ TEST_F(PosixPlatformTest, CreateWriteReadAndCut) {
   EXPECT_EQ(std::string(buffer.data(), read.bytes), "hello");
   EXPECT_EQ(platform_.ReadFile(opened.handle, buffer).bytes, 0u);
   platform_.CloseFile(opened.handle);
+}
+
+// A new file is made only where nothing has the name: no link is followed,
+// so nothing is ever created or written elsewhere.
+TEST_F(PosixPlatformTest, CreateNewFileTakesNoNameThatIsTaken) {
+  MakeFile("plain", "old");
+  ::mkdir(PathOf("folder").c_str(), 0777);
+  ASSERT_EQ(::symlink("plain", PathOf("link").c_str()), 0);
+  ASSERT_EQ(::symlink("nowhere/target", PathOf("dangling").c_str()), 0);
+  ASSERT_EQ(::mkdir(PathOf("nowhere").c_str(), 0777), 0);
+  for (const char* taken : {"plain", "folder", "link", "dangling"}) {
+    const OpenResult refused = platform_.CreateNewFile(PathOf(taken));
+    EXPECT_EQ(refused.error.kind, ErrorKind::kExists) << taken;
+    EXPECT_EQ(refused.handle, kNoFile) << taken;
+  }
+  EXPECT_EQ(Contents("plain"), "old");
+  EXPECT_FALSE(std::filesystem::exists(PathOf("nowhere/target")));
+  EXPECT_EQ(platform_.CreateNewFile(PathOf("missing/new")).error.kind, ErrorKind::kNotFound);
+  EXPECT_EQ(platform_.CreateNewFile("").error.kind, ErrorKind::kNotFound);
+
+  const OpenResult created = platform_.CreateNewFile(PathOf("new"));
+  ASSERT_TRUE(created.error.ok());
+  EXPECT_EQ(created.size, 0u);
+  EXPECT_TRUE(platform_.WriteFile(created.handle, "x\r\n").error.ok());
+  // Held for this process alone: another lock on it is refused.
+  const int other = ::open(PathOf("new").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(other, 0);
+  EXPECT_NE(::flock(other, LOCK_EX | LOCK_NB), 0);
+  EXPECT_EQ(errno, EWOULDBLOCK);
+  EXPECT_TRUE(platform_.CloseFile(created.handle).ok());
+  EXPECT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
+  ::close(other);
+  struct stat info {};
+  ASSERT_EQ(::lstat(PathOf("new").c_str(), &info), 0);
+  EXPECT_TRUE(S_ISREG(info.st_mode));
+  EXPECT_EQ(Contents("new"), "x\r\n");
 }
 
 TEST_F(PosixPlatformTest, HardLinkIsTheSameFile) {

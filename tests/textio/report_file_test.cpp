@@ -60,6 +60,60 @@ TEST_F(ReportFileTest, MissingReportIsCreatedAndWrittenAtTheEnd) {
   EXPECT_TRUE(platform_.error_output().empty());
 }
 
+// What is at the report's name and cannot take this run's report is left
+// as it was: a report another run is writing, something that is no file,
+// a link to a missing file (whose target could be anywhere).
+TEST_F(ReportFileTest, NameThatCannotTakeTheReportIsRefusedAndLeftAsItWas) {
+  struct Case {
+    std::string what;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"held", "File 'k.TBL.csv' is in use by another run or program"},
+      {"special", "'k.TBL.csv' is not a regular file"},
+      {"dangling", "'k.TBL.csv' is a link to a missing file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakePlatform platform;
+    if (c.what == "dangling") {
+      platform.AddDanglingLink("k.TBL.csv");
+    } else {
+      platform.AddFile("k.TBL.csv", "another run's lines\r\n").special = c.what == "special";
+    }
+    if (c.what == "held") {
+      ASSERT_TRUE(platform.OpenFileExclusively("k.TBL.csv", Access::kReadWrite).error.ok());
+    }
+    const int held_before = platform.open_handles();
+    Channels io(platform);
+    EXPECT_EQ(RunUntilFailure(io, [&] { io.CreateReport("k.TBL.csv"); }), kExitFailure);
+    ExpectFailureReport(platform.error_output(), Unit::kReport, "", c.reason);
+    EXPECT_EQ(platform.open_handles(), held_before);
+    if (c.what == "dangling") {
+      EXPECT_FALSE(platform.Exists("k.TBL.csv"));
+    } else {
+      EXPECT_EQ(platform.file("k.TBL.csv").bytes, "another run's lines\r\n");
+    }
+  }
+}
+
+// The report is this run's alone from its open to its close, whether it
+// was made or found: a second run is refused all that time.
+TEST_F(ReportFileTest, ReportIsHeldByItsRunUntilTheEnd) {
+  for (const bool existed : {false, true}) {
+    SCOPED_TRACE(existed);
+    FakePlatform platform;
+    if (existed) platform.AddFile("k.TBL.csv", "old\r\n");
+    Channels io(platform);
+    io.CreateReport("k.TBL.csv").Write(u8"('title')");
+    EXPECT_EQ(platform.OpenFileExclusively("k.TBL.csv", Access::kReadWrite).error.kind,
+              ErrorKind::kInUse);
+    EXPECT_EQ(platform.CreateNewFile("k.TBL.csv").error.kind, ErrorKind::kExists);
+    EXPECT_EQ(io.Finish(kExitNormal), kExitNormal);
+    EXPECT_TRUE(platform.OpenFileExclusively("k.TBL.csv", Access::kReadWrite).error.ok());
+  }
+}
+
 TEST_F(ReportFileTest, ReportIsWrittenInBlocks) {
   ReportFile& report = io_.CreateReport("k.TBL.csv");
   for (int i = 0; i < 1000; ++i) report.Write(u8"(i8)", std::int32_t{i});

@@ -179,6 +179,63 @@ TEST_F(WindowsPlatformTest, CreateMakesAnEmptyFileAndKeepsAnExistingOne) {
   platform_.CloseFile(reopened.handle);
 }
 
+// A file opened for this run alone: a device by any of its names is no
+// file, and a file that another holds, or that this run holds already, is
+// in use. Others may still read it.
+TEST_F(WindowsPlatformTest, FileOpenedAloneIsARegularFileNobodyElseWrites) {
+  fs::create_directory("sub");
+  for (const std::string_view device : {"NUL", "con", "nul.TBL.csv", "sub\\NUL.csv"}) {
+    const OpenResult refused = platform_.OpenFileExclusively(device, Access::kReadWrite);
+    EXPECT_EQ(refused.error.kind, ErrorKind::kNotRegular) << device;
+    EXPECT_EQ(refused.handle, kNoFile) << device;
+  }
+  EXPECT_EQ(platform_.OpenFileExclusively("sub", Access::kReadWrite).error.kind,
+            ErrorKind::kIsDirectory);
+  EXPECT_EQ(platform_.OpenFileExclusively("missing.csv", Access::kReadWrite).error.kind,
+            ErrorKind::kNotFound);
+
+  MakeFile("k.TBL.csv", "old");
+  const OpenResult held = platform_.OpenFileExclusively("k.TBL.csv", Access::kReadWrite);
+  ASSERT_TRUE(held.error.ok());
+  EXPECT_EQ(held.size, 3u);
+  EXPECT_EQ(platform_.OpenFileExclusively("k.TBL.csv", Access::kRead).error.kind,
+            ErrorKind::kInUse);
+  EXPECT_EQ(Contents("k.TBL.csv"), "old");
+  EXPECT_TRUE(platform_.CloseFile(held.handle).ok());
+
+  // A spreadsheet that shows the file keeps others from writing it.
+  const HANDLE spreadsheet =
+      ::CreateFileW(L"k.TBL.csv", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(spreadsheet, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(platform_.OpenFileExclusively("k.TBL.csv", Access::kReadWrite).error.kind,
+            ErrorKind::kInUse);
+  ::CloseHandle(spreadsheet);
+}
+
+// A new file is made only where nothing has the name, and while it is
+// written nobody else may write it.
+TEST_F(WindowsPlatformTest, CreateNewFileTakesNoNameThatIsTaken) {
+  fs::create_directory("sub");
+  MakeFile("old.csv", "kept");
+  for (const std::string_view taken : {"old.csv", "OLD.CSV", "sub", "NUL", "nul.TBL.csv"}) {
+    const OpenResult refused = platform_.CreateNewFile(taken);
+    EXPECT_EQ(refused.error.kind, ErrorKind::kExists) << taken;
+    EXPECT_EQ(refused.handle, kNoFile) << taken;
+  }
+  EXPECT_EQ(Contents("old.csv"), "kept");
+  EXPECT_EQ(platform_.CreateNewFile("nofolder\\new.csv").error.kind, ErrorKind::kNotFound);
+
+  const OpenResult created = platform_.CreateNewFile(kSjisName);
+  ASSERT_TRUE(created.error.ok());
+  EXPECT_EQ(created.size, 0u);
+  ASSERT_TRUE(platform_.WriteFile(created.handle, "x").error.ok());
+  EXPECT_EQ(platform_.OpenFile(kSjisName, Access::kWrite, false).error.kind,
+            ErrorKind::kPermission);
+  EXPECT_EQ(Contents(kSjisName), "x");
+  EXPECT_TRUE(platform_.CloseFile(created.handle).ok());
+}
+
 TEST_F(WindowsPlatformTest, ErrorTextIsOneSentenceWithoutLineEnd) {
   // The wording differs between Windows versions (and wine); the form does
   // not. The failure report puts its own line end after it.

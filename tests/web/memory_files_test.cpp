@@ -61,6 +61,26 @@ TEST(MemoryFilesTest, ReportIsCreatedWrittenCutAndHandedBackOnClose) {
   EXPECT_EQ(*files.Find("fresh.TBL.csv"), "");
 }
 
+TEST(MemoryFilesTest, NewFileIsMadeOnlyWhereNoFileHasTheName) {
+  MemoryFiles files;
+  ASSERT_TRUE(files.Put("old.csv", "kept"));
+  const OpenResult taken = files.CreateNew("old.csv");
+  EXPECT_EQ(taken.error.kind, ErrorKind::kExists);
+  EXPECT_EQ(taken.handle, kNoFile);
+  EXPECT_EQ(*files.Find("old.csv"), "kept");
+  EXPECT_EQ(files.CreateNew("").error.kind, ErrorKind::kNotFound);
+
+  const OpenResult created = files.CreateNew("new.csv");
+  ASSERT_TRUE(created.error.ok());
+  EXPECT_EQ(created.size, 0u);
+  EXPECT_EQ(files.CreateNew("new.csv").error.kind, ErrorKind::kExists);
+  EXPECT_TRUE(files.Write(created.handle, "x").error.ok());
+  const MemoryFiles::Closed closed = files.Close(created.handle);
+  EXPECT_EQ(closed.name, "new.csv");
+  EXPECT_EQ(closed.bytes, "x");
+  EXPECT_EQ(*files.Find("new.csv"), "x");
+}
+
 TEST(MemoryFilesTest, AccessIsEnforced) {
   MemoryFiles files;
   ASSERT_TRUE(files.Put("t.csv", "x"));

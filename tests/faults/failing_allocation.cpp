@@ -1,0 +1,47 @@
+// Preloaded into the program by the fault matrix (LD_PRELOAD): from the
+// first read of standard input on, every allocation fails, as when memory
+// runs out once the program has started. For the GNU C library, whose own
+// allocator stays reachable under its __libc_ names.
+#include <dlfcn.h>
+#include <errno.h>
+#include <sys/types.h>
+
+#include <cstddef>
+
+extern "C" {
+void* __libc_malloc(std::size_t size) noexcept;
+void* __libc_calloc(std::size_t count, std::size_t size) noexcept;
+void* __libc_realloc(void* block, std::size_t size) noexcept;
+}
+
+namespace {
+
+bool failing = false;
+
+void* Refused() {
+  errno = ENOMEM;
+  return nullptr;
+}
+
+}  // namespace
+
+extern "C" {
+
+void* malloc(std::size_t size) noexcept { return failing ? Refused() : __libc_malloc(size); }
+
+void* calloc(std::size_t count, std::size_t size) noexcept {
+  return failing ? Refused() : __libc_calloc(count, size);
+}
+
+void* realloc(void* block, std::size_t size) noexcept {
+  return failing ? Refused() : __libc_realloc(block, size);
+}
+
+ssize_t read(int fd, void* buffer, std::size_t size) {
+  using Read = ssize_t (*)(int, void*, std::size_t);
+  static const Read real = reinterpret_cast<Read>(::dlsym(RTLD_NEXT, "read"));
+  if (fd == 0) failing = true;
+  return real(fd, buffer, size);
+}
+
+}  // extern "C"
