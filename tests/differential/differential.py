@@ -281,13 +281,20 @@ class Judgement:
     readings: list = None
 
 
+def echoes(echo, line):
+    """Whether the format report's echo shows this line: it shows each
+    control byte but the tab as '?'."""
+    return len(echo) == len(line) and all(
+        e == c or e == ord("?") and (c < 0x20 or c == 0x7F) for e, c in zip(echo, line))
+
+
 def locate(stop, files, answers, readings):
     """The place of a stop, and the line to empty before running again
     when the console names it."""
     if stop.why == "format" and stop.table is not None and stop.table < len(answers):
         data = files.get(file_of(answers[stop.table]), b"")
         for number, (content, _) in enumerate(split_lines(data), 1):
-            if content[:50].ljust(50) == stop.line_text.ljust(50):
+            if echoes(stop.line_text.ljust(50), content[:50].ljust(50)):
                 accept = frozenset({(stop.table, number), (stop.table, 0), ("-", ANY)})
                 return Place(stop.table, number, "the run stops: " + stop.message, accept, True), number
     accept = {("-", ANY)}

@@ -180,7 +180,7 @@ class WholeRuns(unittest.TestCase):
     def places(self, *tables, answers=None):
         files = {t.name: generator.write_table(t) for t in tables}
         ts = generator.TableSet(1, list(tables), answers or [t.name for t in tables], files, [])
-        opts = argparse.Namespace(tallyweave=os.environ["TALLYWEAVE"], timeout=30)
+        opts = argparse.Namespace(tallyweave=os.path.abspath(os.environ["TALLYWEAVE"]), timeout=30)
         with tempfile.TemporaryDirectory() as folder:
             truth = differential.truth_of(ts)
             judgement = differential.judge(opts, ts, truth, files, ts.answers, Path(folder))
