@@ -1050,11 +1050,12 @@ def render_row(table, row):
         cells += [Cell("")] * (table.pad_to - len(cells))
     out = []
     for i, cell in enumerate(cells):
-        text = cell.pre + cell.text + cell.post
+        # A blank before a cell is part of it: inside its quotes, where a
+        # spreadsheet writes it (outside, the quote would be a character).
+        blank = " " if i and table.blank_after_separator else ""
+        text = blank + cell.pre + cell.text + cell.post
         if cell.quoted:
             text = '"' + text.replace('"', '""') + '"'
-        if i and getattr(table, "blank_after_separator", False):
-            text = " " + text
         out.append(text)
     return table.separator.join(out)
 
