@@ -1,0 +1,695 @@
+#!/usr/bin/env python3
+"""tallyweave-check measured from outside, against tallyweave and a person.
+
+For each generated set of tables (generator.py) this runs the real
+tallyweave, decides where its report differs from what a person reads
+(reading.py), runs `tallyweave-check --places` on the same files and counts,
+per kind of variant, the differing places the check catches, the ones it
+misses, and its findings where nothing differs (alarms). With --fix it also
+runs the check's fix and tallyweave on the fixed copies. See README.md.
+"""
+
+import argparse
+import collections
+import multiprocessing
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+from dataclasses import dataclass, field
+from pathlib import Path
+
+import generator
+import reading
+import report
+
+LETTERS = "ABCD"
+ANY = None  # in an accepted place: any line
+NEVER_FIXED = {k for k, kind in generator.KINDS.items() if not kind.fixable}
+
+
+# ---------------------------------------------------------- the truth ---
+
+@dataclass
+class Line:
+    """One row of a table as the generator meant it."""
+    line: int
+    span: int
+    cells: list
+    role: str
+
+    def texts(self):
+        return self.cells
+
+
+def truth_of(ts):
+    return [[Line(r.line, r.span, r.texts(), r.role) for r in t.rows] for t in ts.letters]
+
+
+def file_of(answer):
+    return os.path.normpath(answer)
+
+
+# ------------------------------------------------------------- places ---
+
+@dataclass
+class Place:
+    """A place where the report differs from the person's reading."""
+    where: object         # letter index, or "-" for the run as a whole
+    line: int             # 0: the whole table or the run
+    why: str
+    accept: frozenset     # check places that cover it; line ANY: any line there
+    stop: bool = False
+
+    def key(self):
+        return self.where, self.line
+
+    def covered_by(self, where, line):
+        return (where, line) in self.accept or (where, ANY) in self.accept
+
+
+def line_place(table, line, why):
+    return Place(table, line, why, frozenset({(table, line), (table, 0)}))
+
+
+def label(where, line):
+    return "-" if where == "-" else "%s:%d" % (LETTERS[where], line)
+
+
+# ----------------------------------------------------- report vs person ---
+
+def first_number(text):
+    """The first ASCII number in a text, as tallyweave rounds exam numbers."""
+    m = re.search(r"-?\d+(?:\.\d+)?", text, re.ASCII)
+    return None if not m else rounded(float(m.group()))
+
+
+def rounded(value):
+    return int(value + 0.5) if value >= 0 else -int(-value + 0.5)
+
+
+def lead_number(cells):
+    """The number a row that is no pupil begins with, if any: tallyweave
+    takes the first run of digits, dot and minus sign before the first comma
+    as the exam number (a lone dot or minus sign is 0: No.(1-40) is passed
+    over)."""
+    m = re.search(r"[-.0-9]+", cells[0] if cells else "", re.ASCII)
+    if not m or not re.match(r"-?\.?\d", m.group()):
+        return None  # no digit where the number begins
+    return first_number(m.group())
+
+
+def lines_with_exam(rd, shown):
+    """Lines of a table whose exam number (or, for rows that are no pupil,
+    leading number) is the one a report row shows."""
+    found = []
+    for p in rd.pupils:
+        value = p.exam if isinstance(p.exam, float) else first_number(p.exam or "")
+        if value is None:
+            continue
+        value = rounded(value)
+        if value == shown or shown is None and not -10 ** 6 < value < 10 ** 7:
+            found.append((p.line, "pupil"))
+    for line, cells in rd.others:
+        value = lead_number(cells)
+        if value and (value == shown or shown is None and not -10 ** 6 < value < 10 ** 7):
+            found.append((line, "other"))
+    return found
+
+
+def show(value):
+    if value is None:
+        return "no value"
+    if isinstance(value, float):
+        return "%d" % value if value == int(value) else "%g" % value
+    return "「%s」" % value
+
+
+def compare(readings, rows):
+    """The places where the merged rows differ from what a person reads."""
+    places = {}
+
+    def differ(table, line, why):
+        places.setdefault((table, line), line_place(table, line, why))
+
+    expected = reading.expected_rows(readings)
+    by_identity = collections.defaultdict(list)
+    for row in rows:
+        by_identity[(reading.fold(row.name), reading.fold(row.code))].append(row)
+    claimed = set()
+    for identity, tables in expected.items():
+        lines = [p for ps in tables.values() for p in ps]
+        found = by_identity.get(identity, [])
+        for row in found:
+            claimed |= {(id(row), t) for t in tables}
+        if not found:
+            for p in lines:
+                differ(p.table, p.line, "no row shows %s / %s" % (p.name, p.code))
+            continue
+        if len(found) > 1:
+            for p in lines:
+                differ(p.table, p.line, "%s / %s is split over %d rows" % (p.name, p.code, len(found)))
+            continue
+        row = found[0]
+        for t, ps in tables.items():
+            for p in ps:
+                exam, score = row.columns[t]
+                if len(ps) > 1:
+                    differ(t, p.line, "%s is %d times in one table; the report keeps one"
+                           % (p.name, len(ps)))
+                elif not (reading.shows_exam(exam, p.exam) and reading.shows_score(score, p.score)):
+                    differ(t, p.line, "shows %s, %s where the person reads %s, %s" % (
+                        "*******" if exam is None else exam, "******" if score is None else score,
+                        show(p.exam), show(p.score)))
+    for row in rows:
+        owners = expected.get((reading.fold(row.name), reading.fold(row.code)), {})
+        for t in range(4):
+            if not row.has(t) or (id(row), t) in claimed:
+                continue
+            # A record no pupil of this row explains: from a row that is no
+            # pupil, from a pupil whose name or code the report shows
+            # otherwise, or another pupil sharing this row.
+            for p in (p for ps in owners.values() for p in ps):
+                differ(p.table, p.line, "%s shares its row with a record of another line" % p.name)
+            sources = lines_with_exam(readings[t], row.columns[t][0]) if t < len(readings) else []
+            for line, what in sources:
+                differ(t, line, "the report has the row %r from it" % row.raw.decode("cp932", "replace")
+                       if what == "other" else "its record is in the row %s / %s" % (row.name, row.code))
+            if not sources:
+                places.setdefault((t, 0), Place(t, 0, "a row no line explains: %s" % row.raw.decode(
+                    "cp932", "replace"), frozenset({(t, ANY)})))
+        hidden_records(readings, row, claimed, differ)
+    return places
+
+
+def hidden_records(readings, row, claimed, differ):
+    """Rows that are no pupil's, with no name and no code (a title, a class
+    heading), become records of one key: a later one of a table hides an
+    earlier one, which only the row's count of records shows."""
+    shown = [t for t in range(4) if row.has(t)]
+    if row.name or row.code or row.count <= len(shown) or any((id(row), t) in claimed for t in shown):
+        return
+    for t in shown:
+        if t >= len(readings):
+            continue
+        m = readings[t].mapping
+        for line, cells in readings[t].others:
+            blank = all(reading.cell_at(cells, m[r]) == "" for r in ("name", "code"))
+            if blank and lead_number(cells):
+                differ(t, line, "the report has the row %r, which holds a record of it"
+                       % row.raw.decode("cp932", "replace"))
+
+
+# -------------------------------------------------------------- running ---
+
+def tallyweave_input(answers):
+    lines = list(answers) + ([""] if len(answers) < 4 else []) + [""]
+    return "".join(a + "\n" for a in lines).encode("cp932")
+
+
+def run_tallyweave(opts, folder, answers):
+    if len(answers) == 1:
+        # tallyweave always asks for B: a table with nothing in it.
+        (folder / "nashi.csv").write_bytes(b"")
+        answers = list(answers) + ["nashi.csv"]
+    run = subprocess.run([opts.tallyweave], cwd=folder, input=tallyweave_input(answers),
+                         capture_output=True, timeout=opts.timeout)
+    name = answers[0].split(".")[0] + ".TBL.csv" if "." in answers[0] else None
+    path = folder / name if name else None
+    data = path.read_bytes() if path and path.is_file() else b""
+    return run.returncode, run.stdout, run.stderr, data
+
+
+@dataclass
+class CheckResult:
+    status: int
+    findings: dict = field(default_factory=dict)   # n -> [(where, line, kind)]
+    stops: int = 0
+    answers: dict = field(default_factory=dict)    # letter index -> name to answer
+    error: str = ""
+
+
+def run_check(opts, folder, answers, fix=False):
+    args = [opts.check, "--places"] + (["--fix"] if fix else []) + list(answers)
+    run = subprocess.run(args, cwd=folder, capture_output=True, timeout=opts.timeout)
+    result = CheckResult(run.returncode)
+    summary = False
+    for line in run.stdout.decode("utf-8", "replace").splitlines():
+        cells = line.split("\t")
+        try:
+            if cells[0] == "summary":
+                result.stops, summary = int(cells[2]), True
+            elif cells[0] == "answer":
+                result.answers[LETTERS.index(cells[1])] = cells[2]
+            else:
+                where = "-" if cells[1] == "-" else LETTERS.index(cells[1])
+                result.findings.setdefault(int(cells[0]), []).append((where, int(cells[2]), cells[3]))
+        except (IndexError, ValueError):
+            result.error = "unreadable line %r" % line
+    if run.returncode not in (0, 1):
+        result.error = "exit status %d: %s" % (run.returncode, run.stderr.decode("utf-8", "replace")[-300:])
+    elif not summary:
+        result.error = "no summary line"
+    elif (run.returncode == 1) != bool(result.findings):
+        result.error = "exit status %d with %d findings" % (run.returncode, len(result.findings))
+    return result
+
+
+def split_lines(data):
+    """Physical lines as an editor counts them: (content, line end)."""
+    return re.findall(rb"([^\r\n]*)(\r\n|\n|\r|$)", data)[:-1] or [(b"", b"")]
+
+
+def empty_line(data, number):
+    """The file with one line emptied, its line end kept."""
+    lines = split_lines(data)
+    if number <= len(lines):
+        lines[number - 1] = (b"", lines[number - 1][1])
+    return b"".join(c + e for c, e in lines)
+
+
+@dataclass
+class Judgement:
+    places: dict                 # (where, line) -> Place
+    complete: bool               # a run went to its end
+    first_stop: object = None    # how the run on the tables as given stopped
+    blanked_tables: set = field(default_factory=set)
+    shadow: set = field(default_factory=set)   # (table, line) no longer judged after blanking
+    readings: list = None
+
+
+def echoes(echo, line):
+    """Whether the format report's echo shows this line: it shows each
+    control byte but the tab as '?'."""
+    return len(echo) == len(line) and all(
+        e == c or e == ord("?") and (c < 0x20 or c == 0x7F) for e, c in zip(echo, line))
+
+
+def locate(stop, files, answers, readings):
+    """The place of a stop, and the line to empty before running again
+    when the console names it."""
+    if stop.why == "format" and stop.table is not None and stop.table < len(answers):
+        data = files.get(file_of(answers[stop.table]), b"")
+        for number, (content, _) in enumerate(split_lines(data), 1):
+            if echoes(stop.line_text.ljust(50), content[:50].ljust(50)):
+                accept = frozenset({(stop.table, number), (stop.table, 0), ("-", ANY)})
+                return Place(stop.table, number, "the run stops: " + stop.message, accept, True), number
+    accept = {("-", ANY)}
+    if stop.why in ("format", "overflow", "failure", "no_dot") and stop.table is not None:
+        accept.add((stop.table, ANY))
+    if stop.why == "failure":
+        accept |= {(k, ANY) for k, a in enumerate(answers) if a.endswith(".TBL.csv")}
+    if stop.why == "five":
+        # The lines that hold the stored name's first bytes, and those of the
+        # exam numbers shown.
+        name = stop.name10.rstrip(b" ")
+        for k, answer in enumerate(answers):
+            lines = split_lines(files.get(file_of(answer), b""))
+            accept |= {(k, n) for n, (content, _) in enumerate(lines, 1) if len(name) > 1 and name in content}
+        accept |= {(t, line) for t, x in stop.exams.items() if t < len(readings)
+                   for line, _ in lines_with_exam(readings[t], x)}
+    return Place("-", 0, "the run stops: " + stop.message, frozenset(accept), True), None
+
+
+def judge(opts, ts, truth, files, answers, folder):
+    """Runs tallyweave until its report is complete, each time emptying the
+    line of a stop the console names; the places where the report differs."""
+    files, truth = dict(files), [list(t) for t in truth]
+    places, stops_in = {}, collections.Counter()
+    judgement = Judgement(places, False)
+    original = [reading.read_table(k, rows) for k, rows in enumerate(truth)]
+    judgement.readings = original
+    same = same_file_place(answers)
+    if same:
+        places[same.key()] = same
+    for round_no in range(1, 13):
+        rundir = folder / ("run%d" % round_no)
+        write_files(rundir, files)
+        status, console, stderr, rep = run_tallyweave(opts, rundir, answers)
+        readings = original if round_no == 1 else [reading.read_table(k, r) for k, r in enumerate(truth)]
+        stop = report.parse_stop(status, console, stderr, rep)
+        if round_no == 1:
+            judgement.first_stop = stop
+        if stop is None:
+            rows = report.parse_rows(rep)
+            if rows is None:
+                raise RuntimeError("tallyweave ended with status 0 and no merged rows")
+            for key, place in compare(readings, rows).items():
+                places.setdefault(key, place)
+            judgement.complete = True
+            return judgement
+        place, line = locate(stop, files, answers, readings)
+        places.setdefault(place.key(), place)
+        if line is None:
+            return judgement
+        t = stop.table
+        name = file_of(answers[t])
+        sharing = [k for k, a in enumerate(answers) if file_of(a) == name]
+        stops_in[t] += 1
+        if stops_in[t] > 3:
+            # A table that stops on line after line (tab-separated, say):
+            # the rest of it is not judged.
+            files[name] = b""
+            for k in sharing:
+                truth[k] = []
+            judgement.blanked_tables |= set(sharing)
+            continue
+        # tallyweave reads file lines: only the line that stopped it goes; the
+        # person loses the whole row, so that its other lines are judged as
+        # lines of no pupil.
+        files[name] = empty_line(files[name], line)
+        rows = [r for r in truth[t] if r.line <= line < r.line + r.span]
+        blanked = {(row.line, row.span) for row in rows}
+        gone = {p.identity for p in original[t].pupils for first, span in blanked
+                if first <= p.line < first + span}
+        judgement.shadow |= {(p.table, p.line) for rd in original for p in rd.pupils if p.identity in gone}
+        for k in sharing:
+            if k != t:  # the same file given again stops there too
+                accept = frozenset({(k, line), (k, 0), ("-", ANY)})
+                places.setdefault((k, line), Place(k, line, "the same file: " + place.why, accept, True))
+        for k in sharing:
+            truth[k] = [Line(r.line, r.span, [], "blank") if (r.line, r.span) in blanked else r
+                        for r in truth[k]]
+    return judgement
+
+
+def same_file_place(answers):
+    """The same file given for two tables: a place of its own, whatever
+    the report shows."""
+    names = [file_of(a) for a in answers]
+    for j, name in enumerate(names):
+        if name in names[:j]:
+            i = names.index(name)
+            return Place("-", 0, "%s is given for %s and %s" % (name, LETTERS[i], LETTERS[j]),
+                         frozenset({("-", ANY), (i, 0), (j, 0)}))
+    return None
+
+
+def write_files(folder, files):
+    folder.mkdir(parents=True, exist_ok=True)
+    for name, data in files.items():
+        (folder / name).write_bytes(data)
+
+
+# ------------------------------------------------------------- kinds ---
+
+def touching(ts, where, line):
+    """Variants at a place: on its line, on its whole table, or on the run."""
+    found = []
+    for v in ts.variants:
+        if where == "-":
+            hit = ("-", "*") in v.places
+        elif line == 0:
+            hit = any(p[0] == where for p in v.places) or ("-", "*") in v.places
+        else:
+            hit = (where, line) in v.places or (where, "*") in v.places
+        if hit:
+            found.append(v)
+    return found
+
+
+def changing(variants):
+    return {k for v in variants for k in v.kinds if generator.KINDS[k].sort == "differs"}
+
+
+def kinds_of_place(ts, place, readings, whole_person=False):
+    """The kinds to which a differing place is put down: those of the
+    variants at it that change the report; else those at other lines of the
+    same pupil (with whole_person, both); else any at it; else "base" (the
+    generator's plain tables)."""
+    at = touching(ts, place.where, place.line)
+    if place.where == "-" and not at:
+        # A stop of the run: the variants at the lines it names.
+        at = [v for v in ts.variants if any(v in touching(ts, w, l) for w, l in place.accept if l)]
+    kinds = changing(at)
+    if (whole_person or not kinds) and place.where != "-" and place.line:
+        identity = next((p.identity for p in readings[place.where].pupils if p.line == place.line), None)
+        kinds |= changing(v for rd in readings for p in rd.pupils if identity and p.identity == identity
+                          for v in touching(ts, p.table, p.line))
+    return kinds or {k for v in at for k in v.kinds} or {"base"}
+
+
+def kinds_of_finding(ts, places):
+    kinds = {k for where, line, _ in places for v in touching(ts, where, line) for k in v.kinds}
+    return kinds or {"base"}
+
+
+# ---------------------------------------------------------------- sets ---
+
+@dataclass
+class SetResult:
+    seed: int
+    kinds: set
+    counts: dict = field(default_factory=lambda: collections.defaultdict(collections.Counter))
+    overall: collections.Counter = field(default_factory=collections.Counter)  # each event once
+    events: list = field(default_factory=list)   # (class, text)
+    notes: list = field(default_factory=list)    # (rule, text)
+    seconds: float = 0.0
+
+    def count(self, kinds, what, n=1):
+        for k in kinds:
+            self.counts[k][what] += n
+        self.overall[what] += n
+
+
+def rule_notes(ts, truth, readings):
+    notes = []
+    for k, t in enumerate(ts.letters):
+        for rule, line, what in readings[k].notes:
+            notes.append((rule, "%s:%d %s" % (LETTERS[k], line, what)))
+        intended = {role: i for i, role in enumerate(t.columns) if role in reading.ROLES}
+        if readings[k].pupils and readings[k].mapping != intended:
+            notes.append(("R3", "%s: columns read as %s, written as %s"
+                          % (LETTERS[k], readings[k].mapping, intended)))
+        data = ts.files.get(file_of(ts.answers[k]), b"")
+        if t.separator == "\t" and b"," in data:
+            notes.append(("R2", "%s: one comma makes a table with tabs comma-separated" % LETTERS[k]))
+        if t.encoding.startswith("cp932") and not data.startswith(b"\xef\xbb\xbf"):
+            try:
+                if any(ord(c) >= 0x800 for c in data.decode("utf-8")):
+                    notes.append(("R1", "%s: CP932 table that the rule reads as UTF-8" % LETTERS[k]))
+            except UnicodeDecodeError:
+                pass
+    return notes
+
+
+def run_set(args):
+    seed, opts = args
+    started = time.monotonic()
+    try:
+        ts = generator.build_set(seed)
+    except Exception as error:  # a fault of the generator must not hide the others
+        result = SetResult(seed, {"(generator)"})
+        result.count(result.kinds, "errors")
+        result.events.append(("harness error", "seed %d: generator: %r" % (seed, error)))
+        return result
+    kinds = {k for v in ts.variants for k in v.kinds} or {"(none)"}
+    result = SetResult(seed, kinds)
+    result.count(kinds, "sets")
+    keep = Path(opts.keep) / ("seed-%d" % seed) if opts.keep else None
+    folder = keep or Path(tempfile.mkdtemp(prefix="differential-"))
+    try:
+        truth = truth_of(ts)
+        write_files(folder / "tables", ts.files)
+        check = run_check(opts, folder / "tables", ts.answers)
+        judgement = judge(opts, ts, truth, ts.files, ts.answers, folder)
+        result.notes = rule_notes(ts, truth, judgement.readings)
+        score(ts, check, judgement, result)
+        if opts.fix:
+            fix_property(opts, ts, truth, folder, judgement, result)
+        if keep:
+            (keep / "set.txt").write_text(generator.describe(ts) + explain(check, judgement), "utf-8")
+    except (subprocess.TimeoutExpired, RuntimeError, OSError, ValueError, AttributeError) as error:
+        result.events.append(("harness error", "seed %d: %s" % (seed, error)))
+        result.count(kinds, "errors")
+    finally:
+        if not keep:
+            shutil.rmtree(folder, ignore_errors=True)
+    result.seconds = time.monotonic() - started
+    return result
+
+
+def score(ts, check, judgement, result):
+    """Misses and alarms of the check on the tables as given."""
+    if check.error:
+        result.count(result.kinds, "errors")
+        result.events.append(("check error", "seed %d: %s" % (result.seed, check.error)))
+        return
+    places = judgement.places
+    findings = check.findings
+    for place in places.values():
+        kinds = kinds_of_place(ts, place, judgement.readings)
+        result.count(kinds, "places")
+        covered = any(place.covered_by(w, l) for f in findings.values() for w, l, _ in f)
+        if place.stop and not check.stops:
+            covered = False
+        if covered:
+            result.count(kinds, "caught")
+        else:
+            result.count(kinds, "misses")
+            result.events.append(("miss " + "+".join(sorted(kinds)), "seed %d: %s %s" % (
+                result.seed, label(place.where, place.line), place.why)))
+    for n, f in sorted(findings.items()):
+        if any(p.covered_by(w, l) for p in places.values() for w, l, _ in f):
+            continue
+        kinds = kinds_of_finding(ts, f)
+        where = " ".join("%s(%s)" % (label(w, l), kind) for w, l, kind in f)
+        unjudged = not judgement.complete or any(
+            w in judgement.blanked_tables or (w, l) in judgement.shadow for w, l, _ in f)
+        if unjudged:
+            result.count(kinds, "unjudged")
+        else:
+            result.count(kinds, "alarms")
+            result.events.append(("alarm " + "+".join(sorted(kinds)), "seed %d: finding %d at %s" % (
+                result.seed, n, where)))
+    if judgement.first_stop is None and check.stops:
+        result.count(result.kinds, "alarms")
+        result.events.append(("alarm stop", "seed %d: the check predicts a stop; the run completes"
+                              % result.seed))
+    if not places and judgement.complete:
+        result.count(result.kinds, "clean")
+        if check.status != 0:
+            result.count(result.kinds, "clean_nonzero")
+
+
+def fix_property(opts, ts, truth, folder, judgement, result):
+    """--fix: the check on the fixed copies reports only kinds that are never
+    fixed, and tallyweave on them gives what a person reads in the originals
+    except at places of kinds that are never fixed."""
+    fixdir = folder / "fix"
+    write_files(fixdir, ts.files)
+    fixed = run_check(opts, fixdir, ts.answers, fix=True)
+
+    def fail(what, kinds=None):
+        kinds = kinds or result.kinds
+        result.count(kinds, "fix_failures")
+        result.events.append(("fix failure " + "+".join(sorted(kinds)), "seed %d: %s" % (result.seed, what)))
+
+    if fixed.error:
+        return fail("check --fix: " + fixed.error)
+    answers = []
+    written = list(fixdir.glob("*.fixed.csv"))
+    for k, answer in enumerate(ts.answers):
+        # With no copy written, the check may leave out the answer lines.
+        given = fixed.answers.get(k, None if written else answer)
+        stem = answer.rsplit(".", 1)[0] if "." in os.path.basename(answer) else answer
+        if given not in (answer, stem + ".fixed.csv"):
+            return fail("answer for %s is %r (original %r)" % (LETTERS[k], given, answer))
+        if not (fixdir / given).is_file():
+            return fail("answer for %s names %r, which is not there" % (LETTERS[k], given))
+        answers.append(given)
+    files = {file_of(a): (fixdir / a).read_bytes() for a in answers}
+    for name, data in ts.files.items():
+        files.setdefault(name, data)
+    after = run_check(opts, fixdir, answers)
+    if after.error:
+        return fail("check on the fixed copies: " + after.error)
+    refixed = judge(opts, ts, truth, files, answers, fixdir)
+    excused = []  # places that still differ, for kinds that are never fixed
+    for place in refixed.places.values():
+        kinds = kinds_of_place(ts, place, refixed.readings, whole_person=True)
+        if kinds & NEVER_FIXED:
+            excused.append(place)
+        else:
+            fail("after --fix the report still differs at %s: %s"
+                 % (label(place.where, place.line), place.why), kinds)
+    for n, f in after.findings.items():
+        kinds = kinds_of_finding(ts, f)
+        if kinds & NEVER_FIXED or any(p.covered_by(w, l) for p in excused for w, l, _ in f):
+            continue
+        judged = not any(w in refixed.blanked_tables or (w, l) in refixed.shadow for w, l, _ in f)
+        if refixed.complete and judged:
+            fail("after --fix, finding %d at %s" % (n, " ".join(label(w, l) for w, l, _ in f)), kinds)
+
+
+def explain(check, judgement):
+    out = ["", "places where the report differs:"]
+    out += ["  %s %s%s" % (label(p.where, p.line), p.why, " (stop)" if p.stop else "")
+            for p in judgement.places.values()]
+    out += ["check: exit %d, stops %d%s"
+            % (check.status, check.stops, " ERROR " + check.error if check.error else "")]
+    for n, f in sorted(check.findings.items()):
+        out.append("  finding %d: %s" % (n, " ".join("%s(%s)" % (label(w, l), k) for w, l, k in f)))
+    return "\n".join(out) + "\n"
+
+
+# ------------------------------------------------------------- totals ---
+
+COLUMNS = ["sets", "places", "caught", "misses", "alarms", "unjudged", "clean", "clean_nonzero",
+           "fix_failures", "errors"]
+
+
+def print_table(totals, out):
+    width = max(len(k) for k in totals) if totals else 10
+    out.write("%-*s %s\n" % (width, "kind", " ".join("%8s" % c[:8] for c in COLUMNS)))
+    for kind in sorted(totals, key=lambda k: (k == "(all)", k)):
+        out.write("%-*s %s\n" % (width, kind, " ".join("%8d" % totals[kind][c] for c in COLUMNS)))
+
+
+def main(argv=None):
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--tallyweave", help="the program")
+    parser.add_argument("--check", help="tallyweave-check")
+    parser.add_argument("--sets", type=int, default=200)
+    parser.add_argument("--seed", type=int, default=1, help="seed of the first set; set i has seed+i")
+    parser.add_argument("--jobs", type=int, default=os.cpu_count() or 1)
+    parser.add_argument("--fix", action="store_true", help="also test the check's --fix")
+    parser.add_argument("--keep", help="leave each set's files in this folder")
+    parser.add_argument("--time-limit", type=float, default=0,
+                        help="stop starting sets after this many seconds")
+    parser.add_argument("--timeout", type=float, default=30, help="seconds one program run may take")
+    parser.add_argument("--show", type=int, default=5,
+                        help="examples printed per class of miss or alarm (0: all)")
+    parser.add_argument("--list-kinds", action="store_true", help="print the kinds of variants and stop")
+    opts = parser.parse_args(argv)
+    if opts.list_kinds:
+        for name, kind in generator.KINDS.items():
+            fixed = "-" if kind.sort == "same" else "fixed" if kind.fixable else "never fixed"
+            print("%-26s %-7s %-11s %s" % (name, kind.sort, fixed, kind.describe))
+        return 0
+    if not opts.tallyweave or not opts.check:
+        parser.error("--tallyweave and --check name the programs")
+    opts.tallyweave, opts.check = os.path.abspath(opts.tallyweave), os.path.abspath(opts.check)
+
+    started = time.monotonic()
+    totals = collections.defaultdict(collections.Counter)
+    events = collections.defaultdict(list)
+    notes = collections.defaultdict(list)
+    done = 0
+    jobs = [(opts.seed + i, opts) for i in range(opts.sets)]
+    with multiprocessing.Pool(max(1, opts.jobs)) as pool:
+        for result in pool.imap_unordered(run_set, jobs, chunksize=2):
+            done += 1
+            for kind, counter in result.counts.items():
+                totals[kind].update(counter)
+            totals["(all)"].update(result.overall)
+            for cls, text in result.events:
+                events[cls].append(text)
+            for rule, text in result.notes:
+                notes[rule].append("seed %d: %s" % (result.seed, text))
+            if opts.time_limit and time.monotonic() - started > opts.time_limit:
+                pool.terminate()
+                break
+    seconds = time.monotonic() - started
+    out = sys.stdout
+    print_table(totals, out)
+    for cls in sorted(events):
+        items = sorted(events[cls], key=lambda t: int(t.split()[1].rstrip(":")))
+        out.write("\n%s: %d\n" % (cls, len(items)))
+        for text in items[:opts.show or None]:
+            out.write("  %s\n" % text)
+    for rule in sorted(notes):
+        out.write("\nrule note %s: %d (the model follows the rule)\n" % (rule, len(notes[rule])))
+        for text in notes[rule][:opts.show or None]:
+            out.write("  %s\n" % text)
+    out.write("\n%d sets in %.1f s (%.1f sets/s, %d jobs)\n"
+              % (done, seconds, done / max(seconds, 1e-9), opts.jobs))
+    bad = sum(totals["(all)"][c] for c in ("misses", "alarms", "clean_nonzero", "fix_failures", "errors"))
+    return 1 if bad or done < opts.sets and not opts.time_limit else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
