@@ -1242,6 +1242,8 @@ bool Checker::WriteCopies() {
     if (!refused) out_.Line(say::kFixNothing);
     return true;
   }
+  // A file given twice is copied once, under the name the first gives it.
+  const std::array<std::string_view, kTableCount> own_names = copy_names;
   for (std::int32_t t = 1; t <= table_count_; ++t) {
     const std::int32_t earlier = SameFileEarlier(t);
     if (earlier != 0) {
@@ -1264,6 +1266,18 @@ bool Checker::WriteCopies() {
     if (copy.empty() || SameFileEarlier(t) != 0) continue;  // one copy of one file
     if (!WriteCopy(t, copy)) return false;
     out_.Line(say::kFixWritten, {Arg::FileName(copy), Arg::FileName(Table(t).name)});
+  }
+  // A later table answers the copy under its own name when that name leads
+  // to the copy written (./a.fixed.csv for ./a.csv).
+  for (std::int32_t t = 1; t <= table_count_; ++t) {
+    const auto at = static_cast<std::size_t>(t - 1);
+    if (SameFileEarlier(t) == 0 || own_names[at].empty() || own_names[at] == copy_names[at]) {
+      continue;
+    }
+    const IdentifyResult own = platform_.IdentifyPath(own_names[at]);
+    const IdentifyResult written = platform_.IdentifyPath(copy_names[at]);
+    if (own.error.ok() && written.error.ok() && own.id == written.id)
+      copy_names[at] = own_names[at];
   }
   out_.Line(say::kFixAnswers);
   for (std::int32_t t = 1; t <= table_count_; ++t) {
