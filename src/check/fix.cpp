@@ -85,10 +85,6 @@ FixedRow FixRow(const TableRow& row, const RowReading& reading, const ColumnMap&
   for (std::size_t c = 0; c < count; ++c) {
     if (c > 0) writer.Put(",");
     const Cell& cell = cells.at(c);
-    if (cell.quoted && (cell.separator_inside || cell.line_break_inside)) {
-      writer.Put(cell.written);
-      continue;
-    }
     std::string_view text = cell.text;
     if (pupil && IsOneOfColumns(c, columns, Role::kName, Role::kCode)) {
       text = WithoutInvisibleEnds(text, encoding).text;
