@@ -691,7 +691,10 @@ def apply_duplicate_pupil(b):
 
 
 def copy_row(t, row, at):
-    copy = Row([Cell(c.text) for c in row.cells], "pupil", row.pupil, row.nopad)
+    # A copy is written as the original is: a cell quoted because it holds
+    # a comma stays quoted, or the copy would show other cells.
+    copy = Row([Cell(c.text, quoted=c.quoted) for c in row.cells], "pupil", row.pupil,
+               row.nopad)
     t.rows.insert(min(at, len(t.rows)), copy)
     return copy
 
