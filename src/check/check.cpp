@@ -31,13 +31,12 @@ namespace {
 namespace say = phrases;
 using say::Kind;
 
-constexpr std::string_view kLetters[kTableCount] = {"A", "B", "C", "D"};
+// The report's fields, as the check's phrases describe them.
+static_assert(kExamNumberWidth == 7 && kScoreWidth == 6 && kScoreDecimals == 2,
+              "kExamNumberWidth, kScoreWidth, kScoreDecimals: the phrases kExamRange and "
+              "kScoreRange (check/phrases.h) state the widths and ranges of the report's fields; "
+              "reword them for the new widths");
 
-// The report's merged rows show an exam number in 7 columns and a score in
-// 6 with 2 decimals.
-constexpr int kExamNumberWidth = 7;
-constexpr int kScoreWidth = 6;
-constexpr int kScoreDecimals = 2;
 // Places listed in one finding about several lines.
 constexpr std::size_t kListedPlaces = 6;
 // Characters without a CP932 form listed for a table.
@@ -250,10 +249,19 @@ struct Differences {
   bool any() const { return name || code || exam_number || score; }
 };
 
+constexpr float PowerOfTen(int exponent) {
+  return exponent == 0 ? 1.0f : 10 * PowerOfTen(exponent - 1);
+}
+
+// Scores between these fit the report's score field whatever their
+// decimals: -99 and 999 for 6 columns with 2 decimals.
+constexpr float kScoresPlainlyFitAbove = 1 - PowerOfTen(kScoreWidth - kScoreDecimals - 2);
+constexpr float kScoresPlainlyFitBelow = PowerOfTen(kScoreWidth - kScoreDecimals - 1) - 1;
+
 bool ScoreShownAsRead(float score, const PersonNumber& read) {
   if (read.kind != NumberKind::kNumber) return false;
   // Far inside the field's range the rendering need not be looked at.
-  const bool plainly_fits = score > -99.0f && score < 999.0f;
+  const bool plainly_fits = score > kScoresPlainlyFitAbove && score < kScoresPlainlyFitBelow;
   FieldBuffer buffer;
   if (!plainly_fits &&
       Shown(RenderReal(score, kScoreWidth, kScoreDecimals, buffer)).front() == '*') {
@@ -408,7 +416,7 @@ bool Checker::SurveyTable(std::int32_t t) {
 
 bool Checker::ReadTable(std::int32_t t) {
   TableState& table = Table(t);
-  out_.Line(say::kTableHeading, {Arg::FileName(kLetters[t - 1]), Arg::FileName(table.name)});
+  out_.Line(say::kTableHeading, {Arg::FileName(TableLetter(t)), Arg::FileName(table.name)});
   if (!SurveyTable(t)) return false;
   // Opened as tallyweave opens it: the answer without its trailing blanks.
   const std::string_view name = TrimTrailingBlanks(View(table.answer));
@@ -424,7 +432,7 @@ bool Checker::ReadTable(std::int32_t t) {
     const TableState& earlier = Table(other);
     if (!table.identified || !earlier.identified || !(table.id == earlier.id)) continue;
     if (findings_->At(Kind::kSameFile, t, 0, false)) {
-      out_.Line(say::kSameFile, {Arg::FileName(kLetters[other - 1]), Arg::FileName(earlier.name)});
+      out_.Line(say::kSameFile, {Arg::FileName(TableLetter(other)), Arg::FileName(earlier.name)});
     }
   }
   if (table.name.size() > kFileNameLength) {
@@ -1001,8 +1009,8 @@ void Checker::CheckKeys() {
       }
       if (in_count < 2) continue;
       if (findings_->OverAll(Kind::kDuplicate, false)) {
-        out_.Line(say::kDuplicate, {Arg::FileName(kLetters[t - 1]), name, code,
-                                    static_cast<std::int64_t>(in_count)});
+        out_.Line(say::kDuplicate,
+                  {Arg::FileName(TableLetter(t)), name, code, static_cast<std::int64_t>(in_count)});
       }
       SayPlaces(std::span<const std::int16_t>(in_table.data(), in_count), false);
     }
@@ -1128,7 +1136,7 @@ void Checker::CheckReportName() {
         out_.Line(say::kReportIsTableA, {Arg::FileName(report.view())});
       } else {
         out_.Line(say::kReportIsTable,
-                  {Arg::FileName(kLetters[t - 1]), Arg::FileName(report.view())});
+                  {Arg::FileName(TableLetter(t)), Arg::FileName(report.view())});
       }
     }
     return;
@@ -1269,10 +1277,10 @@ bool Checker::WriteCopies() {
   for (std::int32_t t = 1; t <= table_count_; ++t) {
     const std::string_view copy = copy_names[static_cast<std::size_t>(t - 1)];
     const std::string_view answer = copy.empty() ? Table(t).name : copy;
-    out_.Line(say::kFixAnswer, {Arg::FileName(kLetters[t - 1]), Arg::FileName(answer)});
+    out_.Line(say::kFixAnswer, {Arg::FileName(TableLetter(t)), Arg::FileName(answer)});
     if (findings_->listing_places()) {
       platform_.WriteStandardOutput("answer\t");
-      platform_.WriteStandardOutput(kLetters[t - 1]);
+      platform_.WriteStandardOutput(TableLetter(t));
       platform_.WriteStandardOutput("\t");
       platform_.WriteStandardOutput(answer);
       platform_.WriteStandardOutput("\n");

@@ -12,12 +12,17 @@
 #include <string_view>
 
 #include "check/user_text.h"
+#include "tables/record_store.h"
 
 #ifndef TW_VERSION
 #define TW_VERSION "0"
 #endif
 
 namespace tw::phrases {
+
+static_assert(kTableCount == 4,
+              "kTableCount: the check's phrases kUsage, kHelp, kNoTables and kTooManyTables name "
+              "the four tables A, B, C, D; word them for the new count");
 
 // ---------------------------------------------------------------------------
 // The command.

@@ -18,9 +18,7 @@
 namespace tw {
 namespace {
 
-constexpr std::string_view kTableLetters[] = {"A", "B", "C", "D"};
-
-std::string_view Letter(std::int32_t table_index) { return kTableLetters[table_index - 1]; }
+static_assert(kTableCount >= 2, "kTableCount: the run always asks for tables A and B");
 
 // Everything a run keeps.
 struct RunState {
@@ -70,12 +68,12 @@ bool ReadNextTable(Channels& io, ReportFile& report, RunState& state, std::int32
   if (table_index == 2) {
     PromptForTableB(console);
   } else {
-    PromptForOptionalTable(console, Letter(table_index));
+    PromptForOptionalTable(console, TableLetter(table_index));
   }
   console.ReadAnswer(state.answer);
   if (table_index > 2 && state.answer[0] == ' ') return false;
   TableInput& table = io.OpenTable(View(state.answer));
-  WriteFileLine(report, Letter(table_index), state.answer);
+  WriteFileLine(report, TableLetter(table_index), state.answer);
   loadtable(console, table, table_index, state.store, state.counters);
   return true;
 }
@@ -83,8 +81,8 @@ bool ReadNextTable(Channels& io, ReportFile& report, RunState& state, std::int32
 void ShowCounts(Console& console, ReportFile& report, const RunCounters& counters,
                 std::int32_t table_index) {
   const std::int32_t count = counters.ntab[table_index - 1];
-  WriteCountLine(report, table_index, Letter(table_index), count);
-  ShowTableCount(console, table_index, Letter(table_index), count, counters.ntotal);
+  WriteCountLine(report, table_index, TableLetter(table_index), count);
+  ShowTableCount(console, table_index, TableLetter(table_index), count, counters.ntotal);
 }
 
 // Reads table A and the tables that follow it, up to D; returns the report.
