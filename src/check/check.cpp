@@ -31,12 +31,6 @@ namespace {
 namespace say = phrases;
 using say::Kind;
 
-// The report's fields, as the check's phrases describe them.
-static_assert(kExamNumberWidth == 7 && kScoreWidth == 6 && kScoreDecimals == 2,
-              "kExamNumberWidth, kScoreWidth, kScoreDecimals: the phrases kExamRange and "
-              "kScoreRange (check/phrases.h) state the widths and ranges of the report's fields; "
-              "reword them for the new widths");
-
 // Places listed in one finding about several lines.
 constexpr std::size_t kListedPlaces = 6;
 // Characters without a CP932 form listed for a table.
@@ -249,6 +243,30 @@ struct Differences {
   bool any() const { return name || code || exam_number || score; }
 };
 
+// What the report's fields show of a value too wide for them.
+template <int width>
+constexpr std::array<char, width> Asterisks() {
+  std::array<char, width> asterisks{};
+  asterisks.fill('*');
+  return asterisks;
+}
+constexpr auto kExamNumberAsterisks = Asterisks<kExamNumberWidth>();
+constexpr auto kScoreAsterisks = Asterisks<kScoreWidth>();
+
+// The lowest or the highest value the report's score field shows: -99.99
+// and 999.99 for 6 columns with 2 decimals.
+constexpr std::array<char, kScoreWidth> ScoreExtreme(bool lowest) {
+  std::array<char, kScoreWidth> text{};
+  text.fill('9');
+  if (lowest) text[0] = '-';
+  text[kScoreWidth - kScoreDecimals - 1] = '.';
+  return text;
+}
+constexpr auto kLowestScore = ScoreExtreme(/*lowest=*/true);
+constexpr auto kHighestScore = ScoreExtreme(/*lowest=*/false);
+
+std::string_view TextOf(std::span<const char> text) { return {text.data(), text.size()}; }
+
 constexpr float PowerOfTen(int exponent) {
   return exponent == 0 ? 1.0f : 10 * PowerOfTen(exponent - 1);
 }
@@ -386,7 +404,7 @@ Arg ReasonOf(Platform& platform, SysError error) {
     case ErrorKind::kIsDirectory:
       return Arg(say::kIsDirectory);
     default:
-      return Arg::FileName(platform.ErrorText(error));
+      return Arg::SystemText(platform.ErrorText(error));
   }
 }
 
@@ -402,7 +420,7 @@ bool Checker::SurveyTable(std::int32_t t) {
     const IoResult read = platform_.ReadFile(opened.handle, state_.survey_buffer);
     if (!read.error.ok()) {
       out_.Line(say::kCannotRead,
-                {Arg::FileName(table.name), 0, Arg::FileName(platform_.ErrorText(read.error))});
+                {Arg::FileName(table.name), 0, Arg::SystemText(platform_.ErrorText(read.error))});
       platform_.CloseFile(opened.handle);
       return false;
     }
@@ -416,7 +434,7 @@ bool Checker::SurveyTable(std::int32_t t) {
 
 bool Checker::ReadTable(std::int32_t t) {
   TableState& table = Table(t);
-  out_.Line(say::kTableHeading, {Arg::FileName(TableLetter(t)), Arg::FileName(table.name)});
+  out_.Line(say::kTableHeading, {Arg::ProgramText(TableLetter(t)), Arg::FileName(table.name)});
   if (!SurveyTable(t)) return false;
   // Opened as tallyweave opens it: the answer without its trailing blanks.
   const std::string_view name = TrimTrailingBlanks(View(table.answer));
@@ -432,7 +450,8 @@ bool Checker::ReadTable(std::int32_t t) {
     const TableState& earlier = Table(other);
     if (!table.identified || !earlier.identified || !(table.id == earlier.id)) continue;
     if (findings_->At(Kind::kSameFile, t, 0, false)) {
-      out_.Line(say::kSameFile, {Arg::FileName(TableLetter(other)), Arg::FileName(earlier.name)});
+      out_.Line(say::kSameFile,
+                {Arg::ProgramText(TableLetter(other)), Arg::FileName(earlier.name)});
     }
   }
   if (table.name.size() > kFileNameLength) {
@@ -445,7 +464,7 @@ bool Checker::ReadTable(std::int32_t t) {
   platform_.CloseFile(opened.handle);
   if (!state_.rows.error().ok()) {
     out_.Line(say::kCannotRead, {Arg::FileName(table.name), table.lines,
-                                 Arg::FileName(platform_.ErrorText(state_.rows.error()))});
+                                 Arg::SystemText(platform_.ErrorText(state_.rows.error()))});
     return false;
   }
   FinishTable(t);
@@ -824,7 +843,8 @@ void Checker::CheckExamNumber(std::int32_t t, const TableRow& row, const PupilRe
   const bool fixable = exam.kind == NumberKind::kNumber && typed && mended;
   if (!findings_->At(Kind::kExamNumber, t, row.first_line, Fixable(t, fixable))) return;
   if (!FitsExamNumberField(shown.exam_number)) {
-    out_.Line(say::kExamRange, {written});
+    out_.Line(say::kExamRange,
+              {written, kExamNumberWidth, Arg::ProgramText(TextOf(kExamNumberAsterisks))});
   } else if (fixable) {
     std::array<char, 64> plain{};
     const std::size_t size = PlainNumberText(pupil.exam_text, Table(t).encoding, plain);
@@ -856,7 +876,9 @@ void Checker::CheckScore(std::int32_t t, const TableRow& row, const PupilReading
              (score.kind == NumberKind::kText && !score.has_digit)) {
     out_.Line(say::kScoreAbsent, {written, read});
   } else if (rendered.front() == '*') {
-    out_.Line(say::kScoreRange, {written});
+    out_.Line(say::kScoreRange,
+              {written, Arg::ProgramText(TextOf(kLowestScore)),
+               Arg::ProgramText(TextOf(kHighestScore)), Arg::ProgramText(TextOf(kScoreAsterisks))});
   } else if (fixable) {
     std::array<char, 64> plain{};
     const std::size_t size = PlainNumberText(pupil.score_text, Table(t).encoding, plain);
@@ -1009,8 +1031,8 @@ void Checker::CheckKeys() {
       }
       if (in_count < 2) continue;
       if (findings_->OverAll(Kind::kDuplicate, false)) {
-        out_.Line(say::kDuplicate,
-                  {Arg::FileName(TableLetter(t)), name, code, static_cast<std::int64_t>(in_count)});
+        out_.Line(say::kDuplicate, {Arg::ProgramText(TableLetter(t)), name, code,
+                                    static_cast<std::int64_t>(in_count)});
       }
       SayPlaces(std::span<const std::int16_t>(in_table.data(), in_count), false);
     }
@@ -1136,7 +1158,7 @@ void Checker::CheckReportName() {
         out_.Line(say::kReportIsTableA, {Arg::FileName(report.view())});
       } else {
         out_.Line(say::kReportIsTable,
-                  {Arg::FileName(TableLetter(t)), Arg::FileName(report.view())});
+                  {Arg::ProgramText(TableLetter(t)), Arg::FileName(report.view())});
       }
     }
     return;
@@ -1164,7 +1186,7 @@ bool Checker::WriteCopy(std::int32_t t, std::string_view copy_name) {
   }
   if (!copy.error.ok()) {
     out_.Line(say::kFixCannotWrite,
-              {Arg::FileName(copy_name), Arg::FileName(platform_.ErrorText(copy.error))});
+              {Arg::FileName(copy_name), Arg::SystemText(platform_.ErrorText(copy.error))});
     platform_.CloseFile(source.handle);
     return false;
   }
@@ -1201,7 +1223,7 @@ bool Checker::WriteCopy(std::int32_t t, std::string_view copy_name) {
   platform_.CloseFile(source.handle);
   if (!error.ok()) {
     out_.Line(say::kFixCannotWrite,
-              {Arg::FileName(copy_name), Arg::FileName(platform_.ErrorText(error))});
+              {Arg::FileName(copy_name), Arg::SystemText(platform_.ErrorText(error))});
     return false;
   }
   return true;
@@ -1277,7 +1299,7 @@ bool Checker::WriteCopies() {
   for (std::int32_t t = 1; t <= table_count_; ++t) {
     const std::string_view copy = copy_names[static_cast<std::size_t>(t - 1)];
     const std::string_view answer = copy.empty() ? Table(t).name : copy;
-    out_.Line(say::kFixAnswer, {Arg::FileName(TableLetter(t)), Arg::FileName(answer)});
+    out_.Line(say::kFixAnswer, {Arg::ProgramText(TableLetter(t)), Arg::FileName(answer)});
     if (findings_->listing_places()) {
       platform_.WriteStandardOutput("answer\t");
       platform_.WriteStandardOutput(TableLetter(t));
