@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <string_view>
 
 #include "check/user_text.h"
@@ -218,10 +219,12 @@ inline constexpr std::string_view kKindIds[kKindCount] = {
     "blanks",      "shifted",        "name-cut",   "code-cut",    "long-line",
     "exam-number", "score",          "duplicate",  "split",       "mixed-encodings",
     "merged",      "more-than-four", "report-name"};
-static_assert(std::ranges::none_of(kKindIds, [](std::string_view id) { return id.empty(); }),
+// Iterators, not ranges: the page's C++ library has no range algorithms.
+static_assert(std::none_of(std::begin(kKindIds), std::end(kKindIds),
+                           [](std::string_view id) { return id.empty(); }),
               "every kind has a name for scripts");
-static_assert(std::ranges::none_of(kKindNames,
-                                   [](const Phrase& name) { return name.english.empty(); }),
+static_assert(std::none_of(std::begin(kKindNames), std::end(kKindNames),
+                           [](const Phrase& name) { return name.english.empty(); }),
               "every kind has a name for people");
 // Findings of one kind shown per table; the rest are counted.
 inline constexpr std::int32_t kShownPerKind = 5;
