@@ -23,6 +23,7 @@
 #include "textio/bytes.h"
 #include "textio/cp932_decode.h"
 #include "textio/fields.h"
+#include "textio/file_unit.h"
 #include "textio/line_input.h"
 
 namespace tw {
@@ -393,19 +394,26 @@ class Checker {
 // ---------------------------------------------------------------------------
 // One table.
 
-// Why a table cannot be opened. The platform's own text is valid until its
-// next ErrorText(), so the argument must be used at once.
+// Why a table cannot be opened, as the run's failure report tells it, in
+// the check's words. A table is opened as any file is, which meets none of
+// the refusals of the report's open (a device, a file in use, a link to
+// nothing): the platform's text says those. The platform's text is valid
+// until its next ErrorText(), so the argument must be used at once.
 Arg ReasonOf(Platform& platform, SysError error) {
-  switch (error.kind) {
-    case ErrorKind::kNotFound:
+  switch (RefusalOf(error)) {
+    case Refusal::kNoSuchFile:
       return Arg(say::kNoSuchFile);
-    case ErrorKind::kPermission:
+    case Refusal::kPermissionDenied:
       return Arg(say::kPermissionDenied);
-    case ErrorKind::kIsDirectory:
+    case Refusal::kIsDirectory:
       return Arg(say::kIsDirectory);
-    default:
-      return Arg::SystemText(platform.ErrorText(error));
+    case Refusal::kNotRegularFile:
+    case Refusal::kInUse:
+    case Refusal::kLinkToNothing:
+    case Refusal::kPlatformText:
+      break;
   }
+  return Arg::SystemText(platform.ErrorText(error));
 }
 
 bool Checker::SurveyTable(std::int32_t t) {
