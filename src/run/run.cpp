@@ -68,8 +68,9 @@ ReportFile& StartWithTableA(Channels& io, RunState& state, RunObserver& observer
   return report;
 }
 
-// Asks for table B, C or D and reads it; false when the answer for C or D
-// begins with a blank, which ends the reading of tables.
+// Asks for table B, or for an optional table after it, and reads it; false
+// when the answer for an optional table begins with a blank, which ends the
+// reading of tables.
 bool ReadNextTable(Channels& io, ReportFile& report, RunState& state, std::int32_t table_index,
                    RunObserver& observer) {
   Console& console = io.console();
@@ -96,7 +97,8 @@ void ShowCounts(Console& console, ReportFile& report, const RunCounters& counter
   ShowTableCount(console, table_index, TableLetter(table_index), count, counters.ntotal);
 }
 
-// Reads table A and the tables that follow it, up to D; returns the report.
+// Reads table A and the tables that follow it, as many as the run takes;
+// returns the report.
 ReportFile& ReadTables(Channels& io, RunState& state, RunObserver& observer) {
   state.counters = RunCounters{};
   ReportFile& report = StartWithTableA(io, state, observer);

@@ -159,24 +159,32 @@ TEST(CheckPropertyTest, PredictsWhatTallyWeaveWrites) {
 // fit, 1000 and -100 do not. The check finds a number that does not fit
 // exactly where tallyweave's report shows asterisks.
 TEST(CheckPropertyTest, JudgesWhatFitsByTheReportsFields) {
-  const auto nines = [](int count) { return std::string(static_cast<std::size_t>(count), '9'); };
-  const auto power = [](int zeros) {
-    return "1" + std::string(static_cast<std::size_t>(zeros), '0');
+  // A number at an edge, as text: `integer` nines, or a one and `integer`
+  // zeros, then the decimals, all nines.
+  const auto edge = [](bool fits, int integer, int decimals, bool negative) {
+    std::string text(negative ? 1 : 0, '-');
+    if (!fits) text.push_back('1');
+    text.append(static_cast<std::size_t>(integer), fits ? '9' : '0');
+    if (decimals > 0) {
+      text.push_back('.');
+      text.append(static_cast<std::size_t>(decimals), '9');
+    }
+    return text;
   };
   const int integer_digits = kScoreWidth - kScoreDecimals - 1;  // with no sign
-  const std::string decimals = "." + nines(kScoreDecimals);
+  const int d = kScoreDecimals;
   struct Line {
     std::string name;
     std::string exam_number;
     std::string score;
   };
   const std::vector<Line> lines = {
-      {"Aoki", nines(kExamNumberWidth), "50"},
-      {"Baba", power(kExamNumberWidth), "50"},
-      {"Chiba", "3", nines(integer_digits) + decimals},
-      {"Doi", "4", power(integer_digits)},
-      {"Endo", "5", "-" + nines(integer_digits - 1) + decimals},
-      {"Fujii", "6", "-" + power(integer_digits - 1)},
+      {"Aoki", edge(true, kExamNumberWidth, 0, false), "50"},
+      {"Baba", edge(false, kExamNumberWidth, 0, false), "50"},
+      {"Chiba", "3", edge(true, integer_digits, d, false)},
+      {"Doi", "4", edge(false, integer_digits, 0, false)},
+      {"Endo", "5", edge(true, integer_digits - 1, d, true)},
+      {"Fujii", "6", edge(false, integer_digits - 1, 0, true)},
   };
   std::string table;
   for (const Line& line : lines)
