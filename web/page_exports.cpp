@@ -1,9 +1,9 @@
 // What the page's worker calls: start a run, put files in and take them
 // out, check the tables the run would merge, turn typed text into CP932,
-// learn the tables' letters. Names and arguments are raw
-// bytes in the module's memory, placed there by the worker (which allocates
-// them with malloc and frees them afterwards). A table's bytes are written
-// by the worker straight into the one buffer that the file then keeps.
+// learn the tables' letters. Names and arguments are raw bytes in the
+// module's memory, placed there by the worker (which allocates them with
+// malloc and frees them afterwards). A table's bytes are written by the
+// worker straight into the one buffer that the file then keeps.
 #include <emscripten.h>
 
 #include <algorithm>
