@@ -164,10 +164,6 @@ MemoryFiles::Closed MemoryFiles::Close(FileHandle file) {
   return closed;
 }
 
-void MemoryFiles::CloseAll() {
-  while (!handles_.empty()) Close(handles_.begin()->first);
-}
-
 std::string_view MemoryFiles::ErrorText(SysError error) {
   switch (error.code) {
     case ENOENT:

@@ -53,8 +53,6 @@ class MemoryFiles {
     std::string bytes;
   };
   Closed Close(FileHandle file);  // an unknown handle gives an empty name
-  // Closes whatever a run left open.
-  void CloseAll();
 
   static std::string_view ErrorText(SysError error);
 

@@ -7,7 +7,7 @@
   'use strict';
   const LABELS = {
     en: {
-      lead: 'Merges the score tables of up to four examinations into one report. ' +
+      lead: 'Merges the score tables of up to {tableCount} examinations into one report. ' +
           'Everything stays on this computer.',
       language: 'Language',
       dialogue: 'Dialogue',
@@ -21,9 +21,9 @@
       adding: 'Reading {name}…',
       remove: 'Remove {name}',
       check: 'Check of the tables',
-      checkHint: 'What tallyweave-check says of the tables before the merge, taken as A, B, C ' +
-          'and D in the order you answer and then in the order listed. It is checked again ' +
-          'whenever a table is added or removed and after each answer.',
+      checkHint: 'What tallyweave-check says of the tables before the merge, taken as ' +
+          '{tableLetters} in the order you answer and then in the order listed. It is checked ' +
+          'again whenever a table is added or removed and after each answer.',
       checkLines: 'What the check says, table by table',
       checkNothing: 'Add tables to have them checked before the merge.',
       checking: 'Checking the tables…',
@@ -55,7 +55,7 @@
       stopped: 'The program stopped; reload the page to start again.',
     },
     ja: {
-      lead: '最大 4 つの試験の成績表を 1 つの統合表にまとめます。データはこのコンピューターの外に出ません。',
+      lead: '最大 {tableCount} つの試験の成績表を 1 つの統合表にまとめます。データはこのコンピューターの外に出ません。',
       language: '言語',
       dialogue: '対話',
       answer: '答え',
@@ -68,7 +68,7 @@
       remove: '{name} を削除',
       check: '成績ファイルの点検',
       checkHint: '統合の前に、tallyweave-check が成績ファイルについて指摘することです。答えた順、' +
-          'その後は一覧の順に A、B、C、D として点検します。ファイルを加えたり削除したりする' +
+          'その後は一覧の順に {tableLetters} として点検します。ファイルを加えたり削除したりする' +
           'たびと、答えるたびに点検し直します。',
       checkLines: '成績ファイルごとの点検結果',
       checkNothing: '成績ファイルを加えると、統合の前に点検します。',
@@ -98,83 +98,36 @@
     },
   };
 
-  // Text to CP932 bytes, as a Japanese Windows console passes typed text to
-  // a program. The table is the browser's own Shift_JIS decoder run
-  // backwards; where several codes decode to one character, the one Windows
-  // writes wins (NEC row 13 and the IBM extensions before the NEC-selected
-  // copies of the IBM extensions).
-  const Cp932 = (() => {
-    let table = null;
-    const leadOrder = () => {
-      const leads = [];
-      for (let lead = 0x81; lead <= 0x9f; ++lead) leads.push(lead);
-      for (let lead = 0xe0; lead <= 0xec; ++lead) leads.push(lead);
-      for (let lead = 0xfa; lead <= 0xfc; ++lead) leads.push(lead);
-      for (let lead = 0xed; lead <= 0xf9; ++lead) leads.push(lead);
-      return leads;
-    };
-    // Every code is decoded in one call, each followed by a line feed
-    // (which no code contains): one call per code would hold up the page
-    // for a third of a second.
-    const build = () => {
-      table = new Map();
-      const codes = [];
-      for (let byte = 0xa1; byte <= 0xdf; ++byte) codes.push([byte]);
-      for (const lead of leadOrder()) {
-        for (let trail = 0x40; trail <= 0xfc; ++trail) {
-          if (trail !== 0x7f) codes.push([lead, trail]);
-        }
-      }
-      const bytes = new Uint8Array(codes.reduce((size, code) => size + code.length + 1, 0));
-      let at = 0;
-      for (const code of codes) {
-        bytes.set(code, at);
-        bytes[at + code.length] = 0x0a;
-        at += code.length + 1;
-      }
-      const texts = new TextDecoder('shift_jis').decode(bytes).split('\n');
-      codes.forEach((code, index) => {
-        const text = texts[index];
-        if (text.length === 1 && text !== '\ufffd' && !table.has(text)) table.set(text, code);
-      });
-      // Characters that other systems use for the same glyphs.
-      const aliases = [['\u00a5', '\\'], ['\u203e', '~'], ['\u2212', '\uff0d'],
-        ['\u301c', '\uff5e'], ['\u2016', '\u2225'], ['\u00a2', '\uffe0'], ['\u00a3', '\uffe1'],
-        ['\u00ac', '\uffe2']];
-      for (const [character, same] of aliases) {
-        table.set(character, same.charCodeAt(0) < 0x80 ? [same.charCodeAt(0)] : table.get(same));
-      }
-    };
-    // {bytes, exact}: exact is false when a character had no code (it
-    // becomes "?", as on the console).
-    const encode = (text) => {
-      if (table === null) build();
-      const bytes = [];
-      let exact = true;
-      for (const character of text) {
-        const code = character.codePointAt(0);
-        if (code < 0x80) {
-          bytes.push(code);
-        } else if (table.has(character)) {
-          bytes.push(...table.get(character));
-        } else {
-          bytes.push(0x3f);
-          exact = false;
-        }
-      }
-      return {bytes: Uint8Array.from(bytes), exact};
-    };
-    return {encode};
-  })();
-
   const $ = (selector) => document.querySelector(selector);
   const consoleView = $('#console');
   const fileList = $('#file-list');
   const statusView = $('#status');
 
   let language = (navigator.language || '').toLowerCase().startsWith('ja') ? 'ja' : 'en';
-  const say = (key, values = {}) =>
-    LABELS[language][key].replace(/\{(\w+)\}/g, (_, name) => values[name] ?? '');
+
+  // The tables the program takes, as the worker learns their letters from
+  // it: how the labels count and list them in each language.
+  let tableLetters = null;
+  const TABLES = {
+    en: {
+      count: (count) => ['no', 'one', 'two', 'three', 'four', 'five', 'six', 'seven', 'eight',
+        'nine', 'ten'][count] ?? String(count),
+      list: (letters) => letters.length < 2 ? letters.join('') :
+        letters.slice(0, -1).join(', ') + ' and ' + letters[letters.length - 1],
+    },
+    ja: {count: String, list: (letters) => letters.join('、')},
+  };
+  const tableValues = () => tableLetters === null ? {} : {
+    tableCount: TABLES[language].count(tableLetters.length),
+    tableLetters: TABLES[language].list([...tableLetters]),
+  };
+  // A label that speaks of the tables waits until their letters are known.
+  const say = (key, values = {}) => {
+    const all = {...tableValues(), ...values};
+    const text = LABELS[language][key];
+    if (/\{table(Count|Letters)\}/.test(text) && tableLetters === null) return '';
+    return text.replace(/\{(\w+)\}/g, (_, name) => all[name] ?? '');
+  };
 
   // Everything a run shows, and what the page holds between runs.
   const page = {
@@ -207,6 +160,11 @@
   }
 
   function applyLanguage() {
+    showLabels();
+    requestCheck();
+  }
+
+  function showLabels() {
     document.documentElement.lang = language;
     for (const element of document.querySelectorAll('[data-label]')) {
       const text = say(element.dataset.label);
@@ -227,7 +185,6 @@
     $('#answer')?.setAttribute('aria-label', say('answer'));
     if (page.report) $('#download').textContent = say('download', {name: page.report.name});
     setState(document.body.dataset.state);
-    requestCheck();
   }
 
   // The table check, in the page's language, over the tables the run has
@@ -396,19 +353,16 @@
   }
 
   // Gives `text` as the answer: echoed behind the prompt as a console
-  // would, then passed to the program as CP932 with a line end.
+  // would, then passed to the program, which reads it as CP932 with a line
+  // end.
   function answer(text) {
     if (!takeAwaiting()) return;
     show(text + '\n', 'answer');
-    const {bytes} = Cp932.encode(text);
-    const line = new Uint8Array(bytes.length + 1);
-    line.set(bytes);
-    line[bytes.length] = 0x0a;
-    send({type: 'answer', bytes: line});
+    send({type: 'answer', text});
   }
 
   function endInput() {
-    if (takeAwaiting()) send({type: 'answer', bytes: null});
+    if (takeAwaiting()) send({type: 'answer', text: null});
   }
 
   function fileWritten(nameBytes, bytes) {
@@ -526,23 +480,23 @@
   });
 
   // Each file is read by the worker, straight from the browser's file into
-  // the program's memory; the page never holds its bytes.
+  // the program's memory, under its name in CP932 as a Japanese Windows
+  // console would pass it; the page never holds its bytes.
   async function addFiles(fileObjects) {
     await workerReady();
     showProblem('');
     for (const file of fileObjects) {
-      const {bytes: nameBytes, exact} = Cp932.encode(file.name);
-      if (!exact) {
+      $('#file-progress').textContent = say('adding', {name: file.name});
+      const id = page.nextId++;
+      const {nameBytes, stored} = await new Promise((resolve) => {
+        page.adding.set(id, resolve);
+        send({type: 'add', id, file});
+      });
+      $('#file-progress').textContent = '';
+      if (nameBytes === null) {
         showProblem(say('notEncodable', {name: file.name}));
         continue;
       }
-      $('#file-progress').textContent = say('adding', {name: file.name});
-      const id = page.nextId++;
-      const stored = await new Promise((resolve) => {
-        page.adding.set(id, resolve);
-        send({type: 'add', id, file, nameBytes});
-      });
-      $('#file-progress').textContent = '';
       if (!stored) {
         showProblem(say('noMemory', {name: file.name}));
         continue;
@@ -602,8 +556,10 @@
 
   // What the worker says.
   const fromWorker = {
-    ready: () => {
+    ready: ({tableLetters: letters}) => {
       page.ready = true;
+      tableLetters = letters;
+      showLabels();
       page.whenReady.splice(0).forEach((resolve) => resolve());
       startRun();
     },
@@ -613,10 +569,10 @@
     written: ({nameBytes, bytes}) => fileWritten(nameBytes, bytes),
     copy: copyWritten,
     ended: ({status}) => runEnded(status),
-    added: ({id, stored}) => {
+    added: ({id, nameBytes, stored}) => {
       const resolve = page.adding.get(id);
       page.adding.delete(id);
-      resolve?.(stored);
+      resolve?.({nameBytes, stored});
     },
     checked,
   };

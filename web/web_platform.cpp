@@ -25,8 +25,14 @@ EM_JS(void, tw_page_write_console, (int stream, const char* bytes, int size), {
   Module.page.writeConsole(stream, HEAPU8.slice(bytes, bytes + size));
 });
 
+// The run's report, as it stands once closed.
 EM_JS(void, tw_page_file_written, (const char* name, int name_size, const char* bytes, int size), {
   Module.page.fileWritten(HEAPU8.slice(name, name + name_size), HEAPU8.slice(bytes, bytes + size));
+});
+
+// A corrected copy that the check wrote; it stays with the tables.
+EM_JS(void, tw_page_copy_written, (const char* name, int name_size), {
+  Module.page.copyWritten(HEAPU8.slice(name, name + name_size));
 });
 
 // The table check's text, UTF-8.
@@ -49,9 +55,7 @@ namespace tw::web {
 IoResult WebPlatform::ReadStandardInput(std::span<char> buffer) {
   const int got = tw_page_read_console(buffer.data(), static_cast<int>(buffer.size()));
   if (got < 0) return {0, SysErrorFromErrno(EIO)};
-  const auto size = static_cast<std::size_t>(got);
-  if (!checking_) run_.LineRead(std::string_view(buffer.data(), size));
-  return {size, {}};
+  return {static_cast<std::size_t>(got), {}};
 }
 
 void WebPlatform::WriteStandardOutput(std::string_view bytes) {
@@ -62,32 +66,6 @@ void WebPlatform::WriteStandardError(std::string_view bytes) {
   tw_page_write_console(2, bytes.data(), static_cast<int>(bytes.size()));
 }
 
-OpenResult WebPlatform::OpenFile(std::string_view name, Access access, bool create) {
-  const OpenResult opened = files_.Open(name, access, create);
-  // The run opens tables this way, to read only; its report it opens or
-  // creates for itself alone.
-  if (!checking_ && access == Access::kRead && !create) run_.TableOpened(name);
-  return opened;
-}
-
-OpenResult WebPlatform::CreateNewFile(std::string_view name) {
-  const OpenResult created = files_.CreateNew(name);
-  if (!checking_ && created.error.ok()) run_.FileCreated(files_.IdentifyFile(created.handle).id);
-  return created;
-}
-
-IdentifyResult WebPlatform::IdentifyPath(std::string_view name) {
-  const IdentifyResult found = files_.IdentifyPath(name);
-  if (checking_ && found.error.ok() && run_.Created(found.id)) {
-    return {{}, SysErrorFromErrno(ENOENT)};
-  }
-  return found;
-}
-
-void WebPlatform::WriteUserText(std::string_view text) {
-  tw_page_check_text(text.data(), static_cast<int>(text.size()));
-}
-
 SysError WebPlatform::CloseFile(FileHandle file) {
   const MemoryFiles::Closed closed = files_.Close(file);
   // The page offers every file the run wrote, as it stands once closed.
@@ -96,6 +74,23 @@ SysError WebPlatform::CloseFile(FileHandle file) {
                          closed.bytes.data(), static_cast<int>(closed.bytes.size()));
   }
   return {};
+}
+
+IdentifyResult CheckPlatform::IdentifyPath(std::string_view name) {
+  const IdentifyResult found = files().IdentifyPath(name);
+  if (found.error.ok() && made_by_run_ == found.id) return {{}, SysErrorFromErrno(ENOENT)};
+  return found;
+}
+
+SysError CheckPlatform::CloseFile(FileHandle file) {
+  const MemoryFiles::Closed closed = files().Close(file);
+  if (closed.written)
+    tw_page_copy_written(closed.name.data(), static_cast<int>(closed.name.size()));
+  return {};
+}
+
+void CheckPlatform::WriteUserText(std::string_view text) {
+  tw_page_check_text(text.data(), static_cast<int>(text.size()));
 }
 
 // The date text the POSIX program writes: strftime's "%c" in the C locale,

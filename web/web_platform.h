@@ -6,40 +6,45 @@
 // WebAssembly stack is set aside (asyncify). Console output and closed
 // files that were written go straight to the page's script.
 //
-// The table check runs on the same platform, between two console reads of
-// the run or when no run is going: its text for a person goes to the
-// page's check panel as UTF-8, file names stay the CP932 bytes the page
-// made of them. While it runs, the report the run created is hidden from
-// it, so that the check speaks of the tables as they stood before the run.
+// The run and the table check each have a platform of their own over the
+// same files. The check runs between two console reads of the run or when
+// no run is going: its text for a person goes to the page's check panel as
+// UTF-8, file names stay the CP932 bytes the page made of them, and the
+// copies it writes go to the page as copies, not as reports. It sees the
+// files as they stood before the run: without the report that the run made,
+// which the page learns of from the run itself.
 //
 // Contract: one WebPlatform serves one run at a time; the page starts the
 // next run only after it was told that the previous one ended.
 #ifndef TALLYWEAVE_WEB_WEB_PLATFORM_H_
 #define TALLYWEAVE_WEB_WEB_PLATFORM_H_
 
+#include <optional>
+
 #include "memory_files.h"
-#include "run_so_far.h"
 #include "textio/platform.h"
 
 namespace tw::web {
 
-class WebPlatform final : public Platform {
+// The run's platform.
+class WebPlatform : public Platform {
  public:
+  explicit WebPlatform(MemoryFiles& files) : files_(files) {}
+
   MemoryFiles& files() { return files_; }
-  RunSoFar& run() { return run_; }
-  // True while the table check runs, false while the run does.
-  void set_checking(bool checking) { checking_ = checking; }
 
   IoResult ReadStandardInput(std::span<char> buffer) override;
   void WriteStandardOutput(std::string_view bytes) override;
   void WriteStandardError(std::string_view bytes) override;
 
-  OpenResult OpenFile(std::string_view name, Access access, bool create) override;
+  OpenResult OpenFile(std::string_view name, Access access, bool create) override {
+    return files_.Open(name, access, create);
+  }
   OpenResult OpenFileExclusively(std::string_view name, Access access) override {
     return files_.OpenAlone(name, access);
   }
-  OpenResult CreateNewFile(std::string_view name) override;
-  IdentifyResult IdentifyPath(std::string_view name) override;
+  OpenResult CreateNewFile(std::string_view name) override { return files_.CreateNew(name); }
+  IdentifyResult IdentifyPath(std::string_view name) override { return files_.IdentifyPath(name); }
   IdentifyResult IdentifyFile(FileHandle file) override { return files_.IdentifyFile(file); }
   IoResult ReadFile(FileHandle file, std::span<char> buffer) override {
     return files_.Read(file, buffer);
@@ -50,20 +55,36 @@ class WebPlatform final : public Platform {
   SysError TruncateFile(FileHandle file, std::uint64_t size) override {
     return files_.Truncate(file, size);
   }
+  // A file that was written goes to the page as the run's report.
   SysError CloseFile(FileHandle file) override;
 
   std::string_view ErrorText(SysError error) override { return MemoryFiles::ErrorText(error); }
   std::string_view LocalDateText() override;
+
+ private:
+  MemoryFiles& files_;
+  char date_[128] = {};
+};
+
+// The table check's platform.
+class CheckPlatform final : public WebPlatform {
+ public:
+  using WebPlatform::WebPlatform;
+
+  // The file that the run in progress, or the last run, made: the check
+  // does not see it. None before a run has made one.
+  void set_made_by_run(std::optional<FileId> file) { made_by_run_ = file; }
+
+  IdentifyResult IdentifyPath(std::string_view name) override;
+  // A file that was written goes to the page as a corrected copy of a table.
+  SysError CloseFile(FileHandle file) override;
 
   TextEncoding UserTextEncoding() override { return TextEncoding::kUtf8; }
   TextEncoding FileNameEncoding() override { return TextEncoding::kCp932; }
   void WriteUserText(std::string_view text) override;
 
  private:
-  MemoryFiles files_;
-  RunSoFar run_;
-  bool checking_ = false;
-  char date_[128] = {};
+  std::optional<FileId> made_by_run_;
 };
 
 }  // namespace tw::web

@@ -4,20 +4,24 @@
 //
 // Messages from the page, handled one at a time in the order sent:
 //   {type: 'run'}                       starts a run
-//   {type: 'answer', bytes}             the next console line (CP932, line
-//                                       end included), or null at the end of
-//                                       the console input
-//   {type: 'add', id, file, nameBytes}  reads `file` (a File) into the
-//                                       module's memory under that name
+//   {type: 'answer', text}              the next console line as typed, or
+//                                       null at the end of the console input
+//   {type: 'add', id, file}             reads `file` (a File) into the
+//                                       module's memory under its name
 //   {type: 'remove', nameBytes}
 //   {type: 'check', id, options, listed}  the table check with these
 //                                       arguments (strings) over the tables
 //                                       of the run and the `listed` names
 // Messages to the page:
-//   {type: 'ready'}, {type: 'stopped', reason}, {type: 'awaiting'},
-//   {type: 'console', stream, bytes}, {type: 'written', nameBytes, bytes},
-//   {type: 'ended', status}, {type: 'added', id, stored},
+//   {type: 'ready', tableLetters}, {type: 'stopped', reason},
+//   {type: 'awaiting'}, {type: 'console', stream, bytes},
+//   {type: 'written', nameBytes, bytes}, {type: 'copy', nameBytes},
+//   {type: 'ended', status}, {type: 'added', id, nameBytes, stored}
+//   (nameBytes null when the name has no CP932 form),
 //   {type: 'checked', id, status, text}
+//
+// Names and answers become CP932 as a console on Windows passes typed text
+// on, by the program's own conversion.
 (() => {
   'use strict';
   // A table is read in pieces of this size, each copied into the module's
@@ -56,6 +60,20 @@
     return all;
   };
 
+  // `text` as CP932 bytes: {bytes, exact}, exact when no character became
+  // '?' for want of a code.
+  function typedCp932(text) {
+    const utf8 = new TextEncoder().encode(text);
+    const out = module._malloc(Math.max(utf8.length, 1));
+    try {
+      const result = withBytes([utf8], (at) => module._tw_web_typed_cp932(at, utf8.length, out));
+      const size = result < 0 ? -1 - result : result;
+      return {bytes: module.HEAPU8.slice(out, out + size), exact: result >= 0};
+    } finally {
+      module._free(out);
+    }
+  }
+
   // A console read: the rest of the last answer, else the next answer.
   async function readConsole(buffer, capacity) {
     if (pendingInput.length === 0 && !inputEnded) {
@@ -79,11 +97,11 @@
   const hooks = {
     readConsole,
     writeConsole: (stream, bytes) => post({type: 'console', stream, bytes}, [bytes.buffer]),
-    // What a run writes is its report; what a check writes, a corrected
-    // copy of a table, which stays here with the tables.
-    fileWritten: (nameBytes, bytes) => checkChunks ?
-      post({type: 'copy', nameBytes}, [nameBytes.buffer]) :
+    // The run's report; a corrected copy of a table, which stays here with
+    // the tables.
+    fileWritten: (nameBytes, bytes) =>
       post({type: 'written', nameBytes, bytes}, [nameBytes.buffer, bytes.buffer]),
+    copyWritten: (nameBytes) => post({type: 'copy', nameBytes}, [nameBytes.buffer]),
     runEnded: (status) => post({type: 'ended', status}),
     checkText: (bytes) => {
       if (checkChunks) checkChunks.push(bytes);
@@ -96,17 +114,33 @@
     module._tw_web_run();
   }
 
-  function answer(bytes) {
+  // The answer as the program reads a console line: CP932, line end
+  // included.
+  function answer(text) {
     const resolve = answerWanted;
     answerWanted = null;
-    if (resolve) resolve(bytes);
+    if (!resolve) return;
+    if (text === null) {
+      resolve(null);
+      return;
+    }
+    const {bytes} = typedCp932(text);
+    const line = new Uint8Array(bytes.length + 1);
+    line.set(bytes);
+    line[bytes.length] = 0x0a;
+    resolve(line);
   }
 
   // The file's bytes go piece by piece into the buffer the file keeps,
   // through one piece of memory used again and again: pieces read as new
   // buffers would pile up until the next garbage collection, a second copy
   // of a large table.
-  async function add({id, file, nameBytes}) {
+  async function add({id, file}) {
+    const {bytes: nameBytes, exact} = typedCp932(file.name);
+    if (!exact) {
+      post({type: 'added', id, nameBytes: null, stored: false});
+      return;
+    }
     // The module's memory holds less than 2 GiB in all.
     const target = file.size < 2 ** 31 ? module._tw_web_stage_file(file.size) : 0;
     let stored = false;
@@ -123,7 +157,7 @@
       stored = withBytes([nameBytes], (name) =>
         module._tw_web_put_staged_file(name, nameBytes.length)) === 1;
     }
-    post({type: 'added', id, stored});
+    post({type: 'added', id, nameBytes, stored});
   }
 
   function remove({nameBytes}) {
@@ -144,7 +178,7 @@
     post({type: 'checked', id, status, text, fix, fixable: module._tw_web_check_fixable()});
   }
 
-  const handlers = {run, answer: ({bytes}) => answer(bytes), add, remove, check};
+  const handlers = {run, answer: ({text}) => answer(text), add, remove, check};
 
   // The module could not start, or stopped on a fault of its own.
   let stopped = false;
@@ -176,6 +210,9 @@
     onAbort: stop,
   }).then((ready) => {
     module = ready;
-    post({type: 'ready'});
+    const letters = module._tw_web_table_letters();
+    const tableLetters = String.fromCharCode(
+        ...module.HEAPU8.subarray(letters, letters + module._tw_web_table_count()));
+    post({type: 'ready', tableLetters});
   }, stop);
 })();

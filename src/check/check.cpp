@@ -23,6 +23,7 @@
 #include "textio/bytes.h"
 #include "textio/cp932_decode.h"
 #include "textio/fields.h"
+#include "textio/file_unit.h"
 #include "textio/line_input.h"
 
 namespace tw {
@@ -31,13 +32,6 @@ namespace {
 namespace say = phrases;
 using say::Kind;
 
-constexpr std::string_view kLetters[kTableCount] = {"A", "B", "C", "D"};
-
-// The report's merged rows show an exam number in 7 columns and a score in
-// 6 with 2 decimals.
-constexpr int kExamNumberWidth = 7;
-constexpr int kScoreWidth = 6;
-constexpr int kScoreDecimals = 2;
 // Places listed in one finding about several lines.
 constexpr std::size_t kListedPlaces = 6;
 // Characters without a CP932 form listed for a table.
@@ -250,10 +244,43 @@ struct Differences {
   bool any() const { return name || code || exam_number || score; }
 };
 
+// What the report's fields show of a value too wide for them.
+template <int width>
+constexpr std::array<char, width> Asterisks() {
+  std::array<char, width> asterisks{};
+  asterisks.fill('*');
+  return asterisks;
+}
+constexpr auto kExamNumberAsterisks = Asterisks<kExamNumberWidth>();
+constexpr auto kScoreAsterisks = Asterisks<kScoreWidth>();
+
+// The lowest or the highest value the report's score field shows: -99.99
+// and 999.99 for 6 columns with 2 decimals.
+constexpr std::array<char, kScoreWidth> ScoreExtreme(bool lowest) {
+  std::array<char, kScoreWidth> text{};
+  text.fill('9');
+  if (lowest) text[0] = '-';
+  text[kScoreWidth - kScoreDecimals - 1] = '.';
+  return text;
+}
+constexpr auto kLowestScore = ScoreExtreme(/*lowest=*/true);
+constexpr auto kHighestScore = ScoreExtreme(/*lowest=*/false);
+
+std::string_view TextOf(std::span<const char> text) { return {text.data(), text.size()}; }
+
+constexpr float PowerOfTen(int exponent) {
+  return exponent == 0 ? 1.0f : 10 * PowerOfTen(exponent - 1);
+}
+
+// Scores between these fit the report's score field whatever their
+// decimals: -99 and 999 for 6 columns with 2 decimals.
+constexpr float kScoresPlainlyFitAbove = 1 - PowerOfTen(kScoreWidth - kScoreDecimals - 2);
+constexpr float kScoresPlainlyFitBelow = PowerOfTen(kScoreWidth - kScoreDecimals - 1) - 1;
+
 bool ScoreShownAsRead(float score, const PersonNumber& read) {
   if (read.kind != NumberKind::kNumber) return false;
   // Far inside the field's range the rendering need not be looked at.
-  const bool plainly_fits = score > -99.0f && score < 999.0f;
+  const bool plainly_fits = score > kScoresPlainlyFitAbove && score < kScoresPlainlyFitBelow;
   FieldBuffer buffer;
   if (!plainly_fits &&
       Shown(RenderReal(score, kScoreWidth, kScoreDecimals, buffer)).front() == '*') {
@@ -367,19 +394,26 @@ class Checker {
 // ---------------------------------------------------------------------------
 // One table.
 
-// Why a table cannot be opened. The platform's own text is valid until its
-// next ErrorText(), so the argument must be used at once.
+// Why a table cannot be opened, as the run's failure report tells it, in
+// the check's words. A table is opened as any file is, which meets none of
+// the refusals of the report's open (a device, a file in use, a link to
+// nothing): the platform's text says those. The platform's text is valid
+// until its next ErrorText(), so the argument must be used at once.
 Arg ReasonOf(Platform& platform, SysError error) {
-  switch (error.kind) {
-    case ErrorKind::kNotFound:
+  switch (RefusalOf(error)) {
+    case Refusal::kNoSuchFile:
       return Arg(say::kNoSuchFile);
-    case ErrorKind::kPermission:
+    case Refusal::kPermissionDenied:
       return Arg(say::kPermissionDenied);
-    case ErrorKind::kIsDirectory:
+    case Refusal::kIsDirectory:
       return Arg(say::kIsDirectory);
-    default:
-      return Arg::FileName(platform.ErrorText(error));
+    case Refusal::kNotRegularFile:
+    case Refusal::kInUse:
+    case Refusal::kLinkToNothing:
+    case Refusal::kPlatformText:
+      break;
   }
+  return Arg::SystemText(platform.ErrorText(error));
 }
 
 bool Checker::SurveyTable(std::int32_t t) {
@@ -394,7 +428,7 @@ bool Checker::SurveyTable(std::int32_t t) {
     const IoResult read = platform_.ReadFile(opened.handle, state_.survey_buffer);
     if (!read.error.ok()) {
       out_.Line(say::kCannotRead,
-                {Arg::FileName(table.name), 0, Arg::FileName(platform_.ErrorText(read.error))});
+                {Arg::FileName(table.name), 0, Arg::SystemText(platform_.ErrorText(read.error))});
       platform_.CloseFile(opened.handle);
       return false;
     }
@@ -408,7 +442,7 @@ bool Checker::SurveyTable(std::int32_t t) {
 
 bool Checker::ReadTable(std::int32_t t) {
   TableState& table = Table(t);
-  out_.Line(say::kTableHeading, {Arg::FileName(kLetters[t - 1]), Arg::FileName(table.name)});
+  out_.Line(say::kTableHeading, {Arg::ProgramText(TableLetter(t)), Arg::FileName(table.name)});
   if (!SurveyTable(t)) return false;
   // Opened as tallyweave opens it: the answer without its trailing blanks.
   const std::string_view name = TrimTrailingBlanks(View(table.answer));
@@ -424,7 +458,8 @@ bool Checker::ReadTable(std::int32_t t) {
     const TableState& earlier = Table(other);
     if (!table.identified || !earlier.identified || !(table.id == earlier.id)) continue;
     if (findings_->At(Kind::kSameFile, t, 0, false)) {
-      out_.Line(say::kSameFile, {Arg::FileName(kLetters[other - 1]), Arg::FileName(earlier.name)});
+      out_.Line(say::kSameFile,
+                {Arg::ProgramText(TableLetter(other)), Arg::FileName(earlier.name)});
     }
   }
   if (table.name.size() > kFileNameLength) {
@@ -437,7 +472,7 @@ bool Checker::ReadTable(std::int32_t t) {
   platform_.CloseFile(opened.handle);
   if (!state_.rows.error().ok()) {
     out_.Line(say::kCannotRead, {Arg::FileName(table.name), table.lines,
-                                 Arg::FileName(platform_.ErrorText(state_.rows.error()))});
+                                 Arg::SystemText(platform_.ErrorText(state_.rows.error()))});
     return false;
   }
   FinishTable(t);
@@ -816,7 +851,8 @@ void Checker::CheckExamNumber(std::int32_t t, const TableRow& row, const PupilRe
   const bool fixable = exam.kind == NumberKind::kNumber && typed && mended;
   if (!findings_->At(Kind::kExamNumber, t, row.first_line, Fixable(t, fixable))) return;
   if (!FitsExamNumberField(shown.exam_number)) {
-    out_.Line(say::kExamRange, {written});
+    out_.Line(say::kExamRange,
+              {written, kExamNumberWidth, Arg::ProgramText(TextOf(kExamNumberAsterisks))});
   } else if (fixable) {
     std::array<char, 64> plain{};
     const std::size_t size = PlainNumberText(pupil.exam_text, Table(t).encoding, plain);
@@ -848,7 +884,9 @@ void Checker::CheckScore(std::int32_t t, const TableRow& row, const PupilReading
              (score.kind == NumberKind::kText && !score.has_digit)) {
     out_.Line(say::kScoreAbsent, {written, read});
   } else if (rendered.front() == '*') {
-    out_.Line(say::kScoreRange, {written});
+    out_.Line(say::kScoreRange,
+              {written, Arg::ProgramText(TextOf(kLowestScore)),
+               Arg::ProgramText(TextOf(kHighestScore)), Arg::ProgramText(TextOf(kScoreAsterisks))});
   } else if (fixable) {
     std::array<char, 64> plain{};
     const std::size_t size = PlainNumberText(pupil.score_text, Table(t).encoding, plain);
@@ -1001,7 +1039,7 @@ void Checker::CheckKeys() {
       }
       if (in_count < 2) continue;
       if (findings_->OverAll(Kind::kDuplicate, false)) {
-        out_.Line(say::kDuplicate, {Arg::FileName(kLetters[t - 1]), name, code,
+        out_.Line(say::kDuplicate, {Arg::ProgramText(TableLetter(t)), name, code,
                                     static_cast<std::int64_t>(in_count)});
       }
       SayPlaces(std::span<const std::int16_t>(in_table.data(), in_count), false);
@@ -1128,7 +1166,7 @@ void Checker::CheckReportName() {
         out_.Line(say::kReportIsTableA, {Arg::FileName(report.view())});
       } else {
         out_.Line(say::kReportIsTable,
-                  {Arg::FileName(kLetters[t - 1]), Arg::FileName(report.view())});
+                  {Arg::ProgramText(TableLetter(t)), Arg::FileName(report.view())});
       }
     }
     return;
@@ -1156,7 +1194,7 @@ bool Checker::WriteCopy(std::int32_t t, std::string_view copy_name) {
   }
   if (!copy.error.ok()) {
     out_.Line(say::kFixCannotWrite,
-              {Arg::FileName(copy_name), Arg::FileName(platform_.ErrorText(copy.error))});
+              {Arg::FileName(copy_name), Arg::SystemText(platform_.ErrorText(copy.error))});
     platform_.CloseFile(source.handle);
     return false;
   }
@@ -1193,7 +1231,7 @@ bool Checker::WriteCopy(std::int32_t t, std::string_view copy_name) {
   platform_.CloseFile(source.handle);
   if (!error.ok()) {
     out_.Line(say::kFixCannotWrite,
-              {Arg::FileName(copy_name), Arg::FileName(platform_.ErrorText(error))});
+              {Arg::FileName(copy_name), Arg::SystemText(platform_.ErrorText(error))});
     return false;
   }
   return true;
@@ -1283,10 +1321,10 @@ bool Checker::WriteCopies() {
   for (std::int32_t t = 1; t <= table_count_; ++t) {
     const std::string_view copy = copy_names[static_cast<std::size_t>(t - 1)];
     const std::string_view answer = copy.empty() ? Table(t).name : copy;
-    out_.Line(say::kFixAnswer, {Arg::FileName(kLetters[t - 1]), Arg::FileName(answer)});
+    out_.Line(say::kFixAnswer, {Arg::ProgramText(TableLetter(t)), Arg::FileName(answer)});
     if (findings_->listing_places()) {
       platform_.WriteStandardOutput("answer\t");
-      platform_.WriteStandardOutput(kLetters[t - 1]);
+      platform_.WriteStandardOutput(TableLetter(t));
       platform_.WriteStandardOutput("\t");
       platform_.WriteStandardOutput(answer);
       platform_.WriteStandardOutput("\n");

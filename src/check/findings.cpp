@@ -7,8 +7,6 @@ namespace {
 
 namespace say = phrases;
 
-constexpr std::string_view kLetters[kTableCount] = {"A", "B", "C", "D"};
-
 std::size_t IndexOf(say::Kind kind) { return static_cast<std::size_t>(kind); }
 
 }  // namespace
@@ -57,7 +55,7 @@ void Findings::WritePlace(std::string_view where, std::int32_t line) {
 bool Findings::At(say::Kind kind, std::int32_t table, std::int32_t line, bool fixable,
                   bool whole_table) {
   Begin(kind, fixable);
-  WritePlace(kLetters[table - 1], whole_table ? 0 : line);
+  WritePlace(TableLetter(table), whole_table ? 0 : line);
   std::int32_t& shown = per_table_[static_cast<std::size_t>(table - 1)][IndexOf(kind)];
   if (++shown > say::kShownPerKind) return false;
   const std::string_view name = names_[static_cast<std::size_t>(table - 1)];
@@ -85,7 +83,7 @@ bool Findings::OfRun(say::Kind kind, bool fixable) {
 }
 
 void Findings::Place(std::int32_t table, std::int32_t line) {
-  WritePlace(kLetters[table - 1], line);
+  WritePlace(TableLetter(table), line);
 }
 
 void Findings::SayMoreOfKinds(std::int32_t table) {

@@ -22,7 +22,7 @@ class Findings {
   // `names` are the tables' names as given, A first.
   Findings(Platform& platform, UserText& out, bool places, std::span<const std::string_view> names);
 
-  // A finding at `line` of table `table` (1 to 4), or about the whole table
+  // A finding at `line` of table `table` (1 to kTableCount), or about the whole table
   // when `whole_table` (its text still names `line` when that is not 0).
   // Writes the place for a person and returns true when the finding's text
   // is to follow; the first few of a kind in a table are shown, the rest

@@ -10,8 +10,8 @@
 #include "textio/platform.h"
 
 int main(int argc, char** argv) {
-  // At most the four tables and a few options make sense; the check
-  // refuses more than four tables, so the rest need not be kept.
+  // At most the tables tallyweave takes and a few options make sense; the
+  // check refuses more tables, so the rest need not be kept.
   std::array<std::string_view, 16> arguments;
   std::size_t count = 0;
   for (int i = 1; i < argc && count < arguments.size(); ++i) arguments[count++] = argv[i];

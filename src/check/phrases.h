@@ -9,15 +9,21 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <string_view>
 
 #include "check/user_text.h"
+#include "tables/record_store.h"
 
 #ifndef TW_VERSION
 #define TW_VERSION "0"
 #endif
 
 namespace tw::phrases {
+
+static_assert(kTableCount == 4,
+              "kTableCount: the check's phrases kUsage, kHelp, kNoTables and kTooManyTables name "
+              "the four tables A, B, C, D; word them for the new count");
 
 // ---------------------------------------------------------------------------
 // The command.
@@ -213,10 +219,12 @@ inline constexpr std::string_view kKindIds[kKindCount] = {
     "blanks",      "shifted",        "name-cut",   "code-cut",    "long-line",
     "exam-number", "score",          "duplicate",  "split",       "mixed-encodings",
     "merged",      "more-than-four", "report-name"};
-static_assert(std::ranges::none_of(kKindIds, [](std::string_view id) { return id.empty(); }),
+// Iterators, not ranges: the page's C++ library has no range algorithms.
+static_assert(std::none_of(std::begin(kKindIds), std::end(kKindIds),
+                           [](std::string_view id) { return id.empty(); }),
               "every kind has a name for scripts");
-static_assert(std::ranges::none_of(kKindNames,
-                                   [](const Phrase& name) { return name.english.empty(); }),
+static_assert(std::none_of(std::begin(kKindNames), std::end(kKindNames),
+                           [](const Phrase& name) { return name.english.empty(); }),
               "every kind has a name for people");
 // Findings of one kind shown per table; the rest are counted.
 inline constexpr std::int32_t kShownPerKind = 5;
@@ -394,11 +402,12 @@ inline constexpr Phrase kExamDecimals(
     u8"受験番号「{0}」に小数があり、統合表には {1} と載ります。整数で書いてください。",
     u8"the exam number \u201c{0}\u201d has decimals: the report shows {1}. Write it as a whole "
     u8"number.");
+// {1}: the field's width; {2}: what it shows then.
 inline constexpr Phrase kExamRange(
-    u8"受験番号「{0}」は統合表の受験番号欄（7 桁）に入らず、******* と載ります。7 桁以内に"
+    u8"受験番号「{0}」は統合表の受験番号欄（{1} 桁）に入らず、{2} と載ります。{1} 桁以内に"
     u8"してください。",
-    u8"the exam number \u201c{0}\u201d does not fit the report's 7-column exam number field: it "
-    u8"shows *******. Use at most 7 digits.");
+    u8"the exam number \u201c{0}\u201d does not fit the report's {1}-column exam number field: "
+    u8"it shows {2}. Use at most {1} digits.");
 inline constexpr Phrase kExamTypedRead(
     u8"受験番号「{0}」は {1} と読まれます。半角で {2} と書いてください（--fix で直せます）。",
     u8"the exam number \u201c{0}\u201d is read as {1}. Write it in half-width characters: {2} "
@@ -430,11 +439,13 @@ inline constexpr Phrase kScoreExponent(
     u8"得点「{0}」は {1} と読まれます。指数を使わずに {2} と書いてください（--fix で直せます）。",
     u8"the score \u201c{0}\u201d is read as {1}. Write it without an exponent: {2} (--fix does "
     u8"this).");
+// {1} and {2}: the lowest and highest value the field shows; {3}: what it
+// shows then.
 inline constexpr Phrase kScoreRange(
-    u8"得点「{0}」は統合表の得点欄（-99.99 から 999.99）に入らず、****** と載ります。"
-    u8"-99.99 から 999.99 の値にしてください。",
-    u8"the score \u201c{0}\u201d does not fit the report's score field (-99.99 to 999.99): it "
-    u8"shows ******. Use a value from -99.99 to 999.99.");
+    u8"得点「{0}」は統合表の得点欄（{1} から {2}）に入らず、{3} と載ります。"
+    u8"{1} から {2} の値にしてください。",
+    u8"the score \u201c{0}\u201d does not fit the report's score field ({1} to {2}): it "
+    u8"shows {3}. Use a value from {1} to {2}.");
 inline constexpr Phrase kScoreOther(u8"得点「{0}」は {1} と読まれます。数値だけを書いてください。",
                                     u8"the score \u201c{0}\u201d is read as {1}. Write the "
                                     u8"number alone.");

@@ -121,7 +121,7 @@ void UserText::PutByteInWords(unsigned char byte, bool cut_character) {
   constexpr char kHex[] = "0123456789ABCDEF";
   const char hex[] = {kHex[byte >> 4], kHex[byte & 0xF]};
   Say(cut_character ? kCutCharacter : kNoCharacter,
-      {Arg::FileName(std::string_view(hex, sizeof hex))});
+      {Arg::ProgramText(std::string_view(hex, sizeof hex))});
 }
 
 void UserText::PutControlInWords(char32_t code_point) {
@@ -132,7 +132,7 @@ void UserText::PutControlInWords(char32_t code_point) {
   constexpr char kHex[] = "0123456789ABCDEF";
   char hex[4];
   for (int digit = 3; digit >= 0; --digit) hex[3 - digit] = kHex[(code_point >> (4 * digit)) & 0xF];
-  Say(kControlCharacter, {Arg::FileName(std::string_view(hex, sizeof hex))});
+  Say(kControlCharacter, {Arg::ProgramText(std::string_view(hex, sizeof hex))});
 }
 
 void UserText::PutCodePoint(char32_t code_point) {
@@ -227,7 +227,11 @@ void UserText::PutArg(const Arg& arg) {
     case Arg::Kind::kPhrase:
       Say(arg.phrase());
       return;
+    case Arg::Kind::kProgramText:
+      Put(arg.bytes());
+      return;
     case Arg::Kind::kFileName:
+    case Arg::Kind::kSystemText:
       if (file_names_ == TextEncoding::kUtf8) {
         PutUtf8Bytes(arg.bytes(), /*in_words=*/false);
       } else {

@@ -57,12 +57,19 @@ struct Phrase {
 // One argument of a phrase.
 class Arg {
  public:
-  enum class Kind { kNumber, kFileName, kTableBytes, kPhrase };
+  enum class Kind { kNumber, kFileName, kSystemText, kProgramText, kTableBytes, kPhrase };
 
   Arg(std::int64_t number) : kind_(Kind::kNumber), number_(number) {}    // NOLINT
   Arg(int number) : kind_(Kind::kNumber), number_(number) {}             // NOLINT
   Arg(const Phrase& phrase) : kind_(Kind::kPhrase), phrase_(&phrase) {}  // NOLINT
+  // A file name or another argument the program was given, in the encoding
+  // of file names.
   static Arg FileName(std::string_view bytes) { return Arg(Kind::kFileName, bytes, false); }
+  // The platform's own words (an error's text), which come in the encoding
+  // of file names too.
+  static Arg SystemText(std::string_view bytes) { return Arg(Kind::kSystemText, bytes, false); }
+  // The program's own ASCII text made at run time: a table letter, digits.
+  static Arg ProgramText(std::string_view ascii) { return Arg(Kind::kProgramText, ascii, false); }
   // Bytes read from a table; `utf8` when the line they come from is UTF-8,
   // else they are CP932.
   static Arg TableBytes(std::string_view bytes, bool utf8) {

@@ -4,6 +4,8 @@
 #include <array>
 #include <cstddef>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 
 #include "textio/bytes.h"
 
@@ -17,14 +19,118 @@ struct MergedRow {
   std::int32_t exam_count = 0;
 };
 
+// ---------------------------------------------------------------------------
+// Layouts formed, when the program is built, from the number of tables and
+// the widths of a row's fields, so that each is stated once.
+
+// A layout text put together from pieces and numbers. With no storage it
+// only counts the bytes, so that storage of the right size can be made.
+class LayoutForm {
+ public:
+  constexpr explicit LayoutForm(char8_t* out) : out_(out) {}
+  constexpr LayoutForm& operator<<(std::u8string_view piece) {
+    for (const char8_t c : piece) Put(c);
+    return *this;
+  }
+  constexpr LayoutForm& operator<<(std::string_view ascii) {
+    for (const char c : ascii) Put(static_cast<char8_t>(c));
+    return *this;
+  }
+  constexpr LayoutForm& operator<<(int number) {
+    if (number >= 10) *this << number / 10;
+    Put(static_cast<char8_t>(u8'0' + number % 10));
+    return *this;
+  }
+  constexpr std::size_t size() const { return size_; }
+
+ private:
+  constexpr void Put(char8_t c) {
+    if (out_ != nullptr) out_[size_] = c;
+    ++size_;
+  }
+
+  char8_t* out_;
+  std::size_t size_ = 0;
+};
+
+// A formed layout text, as a Layout takes a literal: its bytes and a zero.
+template <std::size_t N>
+struct FormedLayout {
+  char8_t text[N + 1] = {};
+};
+
+// The layout that `form(LayoutForm&)` puts together.
+template <auto form>
+constexpr auto Formed() {
+  constexpr std::size_t size = [] {
+    LayoutForm counting(nullptr);
+    form(counting);
+    return counting.size();
+  }();
+  FormedLayout<size> formed;
+  LayoutForm writing(formed.text);
+  form(writing);
+  return formed;
+}
+
+// "(//'NO,氏名,個別記号,A番号,A点,B番号,B点,C番号,C点,D番号,D点,試験回数')"
+constexpr auto kColumnHeaderText = Formed<[](LayoutForm& form) {
+  form << u8"(//'NO,氏名,個別記号";
+  for (std::int32_t table = 1; table <= kTableCount; ++table) {
+    form << u8"," << TableLetter(table) << u8"番号," << TableLetter(table) << u8"点";
+  }
+  form << u8",試験回数')";
+}>();
+
+// "(i4,1h,,a,1h,,a,4(1h,,i7,1h,f6.2),1h,,i1)": the row number, the name, the
+// individual code, an exam number and a score for each table, the number
+// of records joined.
+constexpr auto kRowText = Formed<[](LayoutForm& form) {
+  form << u8"(i4,1h,,a,1h,,a," << kTableCount << u8"(1h,,i" << kExamNumberWidth << u8",1h,f"
+       << kScoreWidth << u8"." << kScoreDecimals << u8"),1h,,i1)";
+}>();
+
+// The values of a row's table columns, in layout order: an exam number and
+// a score for each table.
+template <std::size_t column>
+using ColumnValue = std::conditional_t<column % 2 == 0, std::int32_t, float>;
+
+template <std::size_t column>
+ColumnValue<column> ColumnOf(const MergedRow& row) {
+  if constexpr (column % 2 == 0) {
+    return row.examno[column / 2];
+  } else {
+    return row.score[column / 2];
+  }
+}
+
+using TableColumns = std::make_index_sequence<2 * static_cast<std::size_t>(kTableCount)>;
+
+template <class Columns>
+struct RowLayoutOf;
+template <std::size_t... column>
+struct RowLayoutOf<std::index_sequence<column...>> {
+  using type = Layout<std::int32_t, std::string_view, std::string_view, ColumnValue<column>...,
+                      std::int32_t>;
+};
+using RowLayout = RowLayoutOf<TableColumns>::type;
+
+// ---------------------------------------------------------------------------
+
 // A field of blanks only keeps one of them.
 std::int32_t TrimmedLength(std::string_view field) {
   return static_cast<std::int32_t>(std::max<std::size_t>(TrimTrailingBlanks(field).size(), 1));
 }
 
 void WriteColumnHeader(ReportFile& report) {
-  report.Write(u8"(//'NO,氏名,個別記号,A番号,A点,B番号,B点,C番号,C点,D番号,D点,試験回数')");
+  static constexpr Layout<> kColumnHeader(kColumnHeaderText.text);
+  report.Write(kColumnHeader);
 }
+
+static_assert(kTableCount == 4,
+              "kTableCount: the error line for too many records (EndOnTooManyRecords) shows the "
+              "exam numbers of the four tables in the order D, C, A, B; choose the columns and "
+              "their order for the new count");
 
 // The error line shows the count reached (5), the exam numbers the first four
 // records placed, in the column order D, C, A, B, and the name cut to 10
@@ -54,20 +160,21 @@ MergedRow BuildRow(Console& console, const RecordStore& store, const KeyIndex& i
   return row;
 }
 
-void WriteRow(ReportFile& report, std::int32_t row_number, const NameField& name,
-              const CodeField& code, const MergedRow& row) {
+template <std::size_t... column>
+void WriteRowFields(ReportFile& report, std::int32_t row_number, std::string_view name,
+                    std::string_view code, const MergedRow& row, std::index_sequence<column...>) {
   // Every row would otherwise build its layout afresh on the stack, a
   // kilobyte or so, before it writes some eighty bytes; a constant is built
   // once, when the program is.
-  static constexpr Layout<std::int32_t, std::string_view, std::string_view, std::int32_t, float,
-                          std::int32_t, float, std::int32_t, float, std::int32_t, float,
-                          std::int32_t>
-      kRow(u8"(i4,1h,,a,1h,,a,4(1h,,i7,1h,f6.2),1h,,i1)");
+  static constexpr RowLayout kRow(kRowText.text);
+  report.Write(kRow, row_number, name, code, ColumnOf<column>(row)..., row.exam_count);
+}
+
+void WriteRow(ReportFile& report, std::int32_t row_number, const NameField& name,
+              const CodeField& code, const MergedRow& row) {
   const TrimmedLengths lengths = cleng(name, code);
-  report.Write(kRow, row_number, View(name).substr(0, lengths.name),
-               View(code).substr(0, lengths.code), row.examno[0], row.score[0], row.examno[1],
-               row.score[1], row.examno[2], row.score[2], row.examno[3], row.score[3],
-               row.exam_count);
+  WriteRowFields(report, row_number, View(name).substr(0, lengths.name),
+                 View(code).substr(0, lengths.code), row, TableColumns());
 }
 
 }  // namespace

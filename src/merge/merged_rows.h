@@ -2,8 +2,8 @@
 //
 // After a column header line, one row per examinee (matching key), in the
 // order of each examinee's first record in the store: the row number, the
-// name and individual code without their trailing blanks, then for tables A
-// to D the exam number and score of the examinee's record in that table (0
+// name and individual code without their trailing blanks, then for each
+// table, A first, the exam number and score of the examinee's record in that table (0
 // and 0.00 where there is none; of two records in one table the later one),
 // and the number of records joined.
 //
@@ -25,6 +25,14 @@
 namespace tw {
 
 inline constexpr std::int32_t kMaxRecordsPerExaminee = 4;
+
+// The fields of a row that show a table's exam number and score: an integer
+// in 7 columns, and a real in 6 columns with 2 decimals. A value too wide
+// for its field shows as asterisks; the table check judges what fits by
+// these same widths.
+inline constexpr int kExamNumberWidth = 7;
+inline constexpr int kScoreWidth = 6;
+inline constexpr int kScoreDecimals = 2;
 
 struct TrimmedLengths {
   std::int32_t name;  // 1 to 24

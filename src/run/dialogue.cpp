@@ -1,6 +1,12 @@
 #include "run/dialogue.h"
 
+#include "tables/record_store.h"
+
 namespace tw {
+
+static_assert(kTableCount == 4,
+              "kTableCount: the banner (ShowBanner) and the report name's line (ShowReportName) "
+              "name the four tables A, B, C, D; word them for the new count");
 
 void ShowBanner(Console& console) {
   console.Write(u8"(//1x,50(1h=))");

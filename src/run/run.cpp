@@ -18,9 +18,7 @@
 namespace tw {
 namespace {
 
-constexpr std::string_view kTableLetters[] = {"A", "B", "C", "D"};
-
-std::string_view Letter(std::int32_t table_index) { return kTableLetters[table_index - 1]; }
+static_assert(kTableCount >= 2, "kTableCount: the run always asks for tables A and B");
 
 // Everything a run keeps.
 struct RunState {
@@ -39,12 +37,19 @@ RunState& FreshRunState() {
   return *::new (static_cast<void*>(storage)) RunState();
 }
 
+// The file an answer names, as a table is opened under it.
+std::string_view NamedFile(const FileNameBuffer& answer) {
+  return TrimTrailingBlanks(View(answer));
+}
+
 // Opens table A, creates the report named after it and reads table A. The
 // report's lines can be written from here on.
-ReportFile& StartWithTableA(Channels& io, RunState& state) {
+ReportFile& StartWithTableA(Channels& io, RunState& state, RunObserver& observer) {
   Console& console = io.console();
+  observer.TableAsked(TableLetter(1));
   PromptForTableA(console);
   console.ReadAnswer(state.answer);
+  observer.TableNamed(TableLetter(1), NamedFile(state.answer));
   TableInput& table = io.OpenTable(View(state.answer));
   const std::size_t dot = FirstOccurrence(View(state.answer), ".");
   if (dot == 0) {
@@ -55,6 +60,7 @@ ReportFile& StartWithTableA(Channels& io, RunState& state) {
   const ReportName report_name(state.answer, dot);
   ShowReportName(console, report_name.view());
   ReportFile& report = io.CreateReport(report_name.view());
+  observer.ReportCreated(report_name.view(), report.created());
   DateBuffer date;
   io.DateText(date);
   WriteHeaderBlock(report, report_name, date);
@@ -62,20 +68,24 @@ ReportFile& StartWithTableA(Channels& io, RunState& state) {
   return report;
 }
 
-// Asks for table B, C or D and reads it; false when the answer for C or D
-// begins with a blank, which ends the reading of tables.
-bool ReadNextTable(Channels& io, ReportFile& report, RunState& state, std::int32_t table_index) {
+// Asks for table B, or for an optional table after it, and reads it; false
+// when the answer for an optional table begins with a blank, which ends the
+// reading of tables.
+bool ReadNextTable(Channels& io, ReportFile& report, RunState& state, std::int32_t table_index,
+                   RunObserver& observer) {
   Console& console = io.console();
   io.CloseTable();
+  observer.TableAsked(TableLetter(table_index));
   if (table_index == 2) {
     PromptForTableB(console);
   } else {
-    PromptForOptionalTable(console, Letter(table_index));
+    PromptForOptionalTable(console, TableLetter(table_index));
   }
   console.ReadAnswer(state.answer);
   if (table_index > 2 && state.answer[0] == ' ') return false;
+  observer.TableNamed(TableLetter(table_index), NamedFile(state.answer));
   TableInput& table = io.OpenTable(View(state.answer));
-  WriteFileLine(report, Letter(table_index), state.answer);
+  WriteFileLine(report, TableLetter(table_index), state.answer);
   loadtable(console, table, table_index, state.store, state.counters);
   return true;
 }
@@ -83,26 +93,28 @@ bool ReadNextTable(Channels& io, ReportFile& report, RunState& state, std::int32
 void ShowCounts(Console& console, ReportFile& report, const RunCounters& counters,
                 std::int32_t table_index) {
   const std::int32_t count = counters.ntab[table_index - 1];
-  WriteCountLine(report, table_index, Letter(table_index), count);
-  ShowTableCount(console, table_index, Letter(table_index), count, counters.ntotal);
+  WriteCountLine(report, table_index, TableLetter(table_index), count);
+  ShowTableCount(console, table_index, TableLetter(table_index), count, counters.ntotal);
 }
 
-// Reads table A and the tables that follow it, up to D; returns the report.
-ReportFile& ReadTables(Channels& io, RunState& state) {
+// Reads table A and the tables that follow it, as many as the run takes;
+// returns the report.
+ReportFile& ReadTables(Channels& io, RunState& state, RunObserver& observer) {
   state.counters = RunCounters{};
-  ReportFile& report = StartWithTableA(io, state);
+  ReportFile& report = StartWithTableA(io, state, observer);
   ShowCounts(io.console(), report, state.counters, 1);
   for (std::int32_t table_index = 2; table_index <= kTableCount; ++table_index) {
-    if (!ReadNextTable(io, report, state, table_index)) break;
+    if (!ReadNextTable(io, report, state, table_index, observer)) break;
     ShowCounts(io.console(), report, state.counters, table_index);
   }
+  observer.TablesEnded();
   return report;
 }
 
-void RunSteps(Channels& io, RunState& state) {
+void RunSteps(Channels& io, RunState& state, RunObserver& observer) {
   Console& console = io.console();
   ShowBanner(console);
-  ReportFile& report = ReadTables(io, state);
+  ReportFile& report = ReadTables(io, state, observer);
   WriteTotalLine(report, state.counters.ntotal);
   ShowGrandTotal(console, state.counters.ntotal);
   WriteNotes(report);
@@ -116,16 +128,23 @@ void RunSteps(Channels& io, RunState& state) {
 
 }  // namespace
 
-int RunTallyWeave(Platform& platform) {
+int RunTallyWeave(Platform& platform, RunObserver& observer) {
   Channels io(platform);
   RunState& state = FreshRunState();
   int status = kExitNormal;
   try {
-    RunSteps(io, state);
+    RunSteps(io, state, observer);
   } catch (const RunEnd& end) {
     status = end.status;
   }
-  return io.Finish(status);
+  status = io.Finish(status);
+  observer.RunEnded(status);
+  return status;
+}
+
+int RunTallyWeave(Platform& platform) {
+  RunObserver nobody;
+  return RunTallyWeave(platform, nobody);
 }
 
 }  // namespace tw

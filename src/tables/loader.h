@@ -53,7 +53,7 @@ TakenLine TakeLine(const LineBuffer& line, std::int32_t table_index, RecordStore
 // halves away from zero; the lowest 32-bit value when it does not fit.
 std::int32_t ExamNumber(float first_number);
 
-// Reads table `table_index` (1 to 4) from `table` to its end, appending
+// Reads table `table_index` (1 to kTableCount) from `table` to its end, appending
 // every accepted record and counting it in counters.nrec and counters.ntab;
 // on return counters.ntotal equals counters.nrec. A malformed line or a
 // 5001st record ends the run with a console message and does not return.

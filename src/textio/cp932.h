@@ -63,55 +63,79 @@ constexpr std::uint32_t LookUp(char32_t code_point) {
   return kUnicodeToCp932[low] & 0xFFFF;
 }
 
-// Converts `utf8` into `out` and reports the first fault, if any. Accepts
+// One character of UTF-8: its code point and its length in bytes, or length
+// 0 when the bytes at the start of `utf8` begin no character. Accepts
 // exactly the well-formed UTF-8 of the Unicode standard: no overlong forms,
 // no surrogates, nothing above U+10FFFF, no truncated sequences.
+struct Utf8Step {
+  char32_t code_point = 0;
+  std::size_t length = 0;
+};
+
+constexpr Utf8Step FirstCharacter(std::u8string_view utf8) {
+  const char8_t lead = utf8[0];
+  if (lead < 0x80) return {lead, 1};
+  // Length of the sequence, payload of its lead byte, and the smallest
+  // code point that needs that many bytes.
+  std::size_t length = 0;
+  char32_t code_point = 0;
+  char32_t minimum = 0;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+    code_point = static_cast<char32_t>(lead & 0x1F);
+    minimum = 0x80;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    code_point = static_cast<char32_t>(lead & 0x0F);
+    minimum = 0x800;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    code_point = static_cast<char32_t>(lead & 0x07);
+    minimum = 0x10000;
+  } else {
+    return {};
+  }
+  if (utf8.size() < length) return {};
+  for (std::size_t k = 1; k < length; ++k) {
+    const char8_t trail = utf8[k];
+    if ((trail & 0xC0) != 0x80) return {};
+    code_point = (code_point << 6) | static_cast<char32_t>(trail & 0x3F);
+  }
+  if (code_point < minimum || code_point > 0x10FFFF ||
+      (code_point >= 0xD800 && code_point <= 0xDFFF)) {
+    return {};
+  }
+  return {code_point, length};
+}
+
+// Writes the CP932 code of `code_point` (ASCII included) to `out` and
+// returns its length in bytes; 0, writing nothing, when CP932 has none.
+constexpr std::size_t PutCode(char32_t code_point, char* out) {
+  if (code_point < 0x80) {
+    out[0] = static_cast<char>(code_point);
+    return 1;
+  }
+  const std::uint32_t code = LookUp(code_point);
+  if (code == 0) return 0;
+  if (code <= 0xFF) {
+    out[0] = static_cast<char>(code);
+    return 1;
+  }
+  out[0] = static_cast<char>(code >> 8);
+  out[1] = static_cast<char>(code & 0xFF);
+  return 2;
+}
+
+// Converts `utf8` into `out` and reports the first fault, if any.
 constexpr Conversion Convert(std::u8string_view utf8, char* out) {
   std::size_t written = 0;
-  std::size_t i = 0;
-  while (i < utf8.size()) {
-    const char8_t lead = utf8[i];
-    if (lead < 0x80) {
-      out[written++] = static_cast<char>(lead);
-      ++i;
-      continue;
-    }
-    // Length of the sequence, payload of its lead byte, and the smallest
-    // code point that needs that many bytes.
-    std::size_t length = 0;
-    char32_t code_point = 0;
-    char32_t minimum = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-      length = 2;
-      code_point = static_cast<char32_t>(lead & 0x1F);
-      minimum = 0x80;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      length = 3;
-      code_point = static_cast<char32_t>(lead & 0x0F);
-      minimum = 0x800;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      length = 4;
-      code_point = static_cast<char32_t>(lead & 0x07);
-      minimum = 0x10000;
-    } else {
-      return {written, Fault::kMalformedUtf8};
-    }
-    if (utf8.size() - i < length) return {written, Fault::kMalformedUtf8};
-    for (std::size_t k = 1; k < length; ++k) {
-      const char8_t trail = utf8[i + k];
-      if ((trail & 0xC0) != 0x80) return {written, Fault::kMalformedUtf8};
-      code_point = (code_point << 6) | static_cast<char32_t>(trail & 0x3F);
-    }
-    if (code_point < minimum || code_point > 0x10FFFF ||
-        (code_point >= 0xD800 && code_point <= 0xDFFF)) {
-      return {written, Fault::kMalformedUtf8};
-    }
-    i += length;
-
-    const std::uint32_t code = LookUp(code_point);
-    if (code == 0) return {written, Fault::kNotInCodePage932};
-    if (code > 0xFF) out[written++] = static_cast<char>(code >> 8);
-    out[written++] = static_cast<char>(code & 0xFF);
+  while (!utf8.empty()) {
+    const Utf8Step character = FirstCharacter(utf8);
+    if (character.length == 0) return {written, Fault::kMalformedUtf8};
+    utf8.remove_prefix(character.length);
+    const std::size_t put = PutCode(character.code_point, out + written);
+    if (put == 0) return {written, Fault::kNotInCodePage932};
+    written += put;
   }
   return {written, Fault::kNone};
 }
@@ -147,6 +171,36 @@ constexpr std::size_t Utf8ToCp932(std::u8string_view utf8, char* out) {
     cp932_internal::CharacterNotInCodePage932();
   }
   return result.size;
+}
+
+// Text typed at run time in CP932, as a console passes it on: each
+// character that CP932 has a code for becomes that code; any other, and
+// each byte that begins no well-formed character, becomes '?'. `out` must
+// have room for utf8.size() bytes. `exact` when nothing became '?'.
+struct TypedCp932 {
+  std::size_t size = 0;
+  bool exact = true;
+};
+
+constexpr TypedCp932 Utf8ToCp932Typed(std::u8string_view utf8, char* out) {
+  TypedCp932 result;
+  while (!utf8.empty()) {
+    const cp932_internal::Utf8Step character = cp932_internal::FirstCharacter(utf8);
+    std::size_t put = 0;
+    if (character.length == 0) {
+      utf8.remove_prefix(1);
+    } else {
+      put = cp932_internal::PutCode(character.code_point, out + result.size);
+      utf8.remove_prefix(character.length);
+    }
+    if (put == 0) {
+      out[result.size] = '?';
+      put = 1;
+      result.exact = false;
+    }
+    result.size += put;
+  }
+  return result;
 }
 
 }  // namespace tw

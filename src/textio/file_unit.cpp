@@ -2,26 +2,46 @@
 
 namespace tw {
 
-ReasonText RefusalText(Platform& platform, SysError error, std::string_view name) {
-  ReasonText text;
+Refusal RefusalOf(SysError error) {
   switch (error.kind) {
     case ErrorKind::kNotFound:
-      return text.Append("File '").Append(name).Append("' does not exist");
+      return Refusal::kNoSuchFile;
     case ErrorKind::kPermission:
-      return text.Append("Permission denied trying to open file '").Append(name).Append("'");
+      return Refusal::kPermissionDenied;
     case ErrorKind::kIsDirectory:
-      return text.Append("'").Append(name).Append("' is a directory");
+      return Refusal::kIsDirectory;
     case ErrorKind::kNotRegular:
-      return text.Append("'").Append(name).Append("' is not a regular file");
+      return Refusal::kNotRegularFile;
     case ErrorKind::kInUse:
-      return text.Append("File '").Append(name).Append("' is in use by another run or program");
-    // The report's name was taken, but opening it found no file: a link
-    // that leads nowhere.
+      return Refusal::kInUse;
+    // Only the report's open meets a name that is taken: a link that
+    // leads nowhere, since opening it found no file.
     case ErrorKind::kExists:
-      return text.Append("'").Append(name).Append("' is a link to a missing file");
+      return Refusal::kLinkToNothing;
     default:
-      return text.Append(platform.ErrorText(error));
+      return Refusal::kPlatformText;
   }
+}
+
+ReasonText RefusalText(Platform& platform, SysError error, std::string_view name) {
+  ReasonText text;
+  switch (RefusalOf(error)) {
+    case Refusal::kNoSuchFile:
+      return text.Append("File '").Append(name).Append("' does not exist");
+    case Refusal::kPermissionDenied:
+      return text.Append("Permission denied trying to open file '").Append(name).Append("'");
+    case Refusal::kIsDirectory:
+      return text.Append("'").Append(name).Append("' is a directory");
+    case Refusal::kNotRegularFile:
+      return text.Append("'").Append(name).Append("' is not a regular file");
+    case Refusal::kInUse:
+      return text.Append("File '").Append(name).Append("' is in use by another run or program");
+    case Refusal::kLinkToNothing:
+      return text.Append("'").Append(name).Append("' is a link to a missing file");
+    case Refusal::kPlatformText:
+      break;
+  }
+  return text.Append(platform.ErrorText(error));
 }
 
 FileUnit ConnectOrFail(Platform& platform, FailureReport& failures, Unit unit,

@@ -33,6 +33,21 @@ struct FileUnit {
 // file (at most kReportNameLength bytes) or carries the platform's text.
 using ReasonText = FixedText<512>;
 
+// Why an open was refused, as the program tells it: the refusals it has
+// words of its own for, and the rest, for which it gives the platform's
+// text. The failure report and the table check each word these in their
+// own language.
+enum class Refusal {
+  kNoSuchFile,
+  kPermissionDenied,
+  kIsDirectory,
+  kNotRegularFile,  // a FIFO, socket or device
+  kInUse,           // held by another run or program
+  kLinkToNothing,   // the name is taken, but leads to no file
+  kPlatformText,
+};
+Refusal RefusalOf(SysError error);
+
 // Why an open of `name` was refused, in the words the failure report uses.
 ReasonText RefusalText(Platform& platform, SysError error, std::string_view name);
 

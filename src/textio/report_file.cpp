@@ -8,12 +8,16 @@ namespace {
 // when it is opened is a link to nowhere; following it would create the
 // report wherever it points, so it is refused as it stands. (It may also be
 // a report that another run made in between, which is opened then.)
-OpenResult OpenOrCreate(Platform& platform, std::string_view name, Access access, Access& granted) {
+// `created_new` tells which of the two it is.
+OpenResult OpenOrCreate(Platform& platform, std::string_view name, Access access, Access& granted,
+                        bool& created_new) {
   granted = access;
+  created_new = false;
   const OpenResult existing = platform.OpenFileExclusively(name, access);
   if (existing.error.kind != ErrorKind::kNotFound) return existing;
   granted = Access::kWrite;
   const OpenResult created = platform.CreateNewFile(name);
+  created_new = created.error.ok();
   if (created.error.kind != ErrorKind::kExists) return created;
   granted = access;
   OpenResult again = platform.OpenFileExclusively(name, access);
@@ -22,8 +26,9 @@ OpenResult OpenOrCreate(Platform& platform, std::string_view name, Access access
 }
 
 // The fallbacks of Create(). The error reported is that of the last attempt.
-OpenResult OpenWithFallbacks(Platform& platform, std::string_view name, Access& granted) {
-  OpenResult result = OpenOrCreate(platform, name, Access::kReadWrite, granted);
+OpenResult OpenWithFallbacks(Platform& platform, std::string_view name, Access& granted,
+                             bool& created_new) {
+  OpenResult result = OpenOrCreate(platform, name, Access::kReadWrite, granted, created_new);
   const ErrorKind first = result.error.kind;
   if (first != ErrorKind::kPermission && first != ErrorKind::kReadOnlyMedium) return result;
 
@@ -36,7 +41,7 @@ OpenResult OpenWithFallbacks(Platform& platform, std::string_view name, Access& 
   const bool try_write_only = second == ErrorKind::kPermission || second == ErrorKind::kNotFound;
   if (!try_write_only) return result;
 
-  return OpenOrCreate(platform, name, Access::kWrite, granted);
+  return OpenOrCreate(platform, name, Access::kWrite, granted, created_new);
 }
 
 }  // namespace
@@ -48,7 +53,8 @@ void ReportFile::Create(std::string_view name, const FileUnit& table, SourcePlac
   unit_ = FileUnit{};
   RefuseFileOfOtherUnit(platform_, failures_, Unit::kReport, name, table, place);
   Access granted = Access::kRead;
-  const OpenResult opened = OpenWithFallbacks(platform_, name, granted);
+  created_ = false;
+  const OpenResult opened = OpenWithFallbacks(platform_, name, granted, created_);
   unit_ = ConnectOrFail(platform_, failures_, Unit::kReport, name, opened, granted, place);
   needs_cut_ = opened.size > 0;
   written_ = false;

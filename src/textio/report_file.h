@@ -66,6 +66,9 @@ class ReportFile : public PendingOutput, private ByteSink {
   int Close(int status);
 
   const FileUnit& unit() const { return unit_; }
+  // True when Create() made the file; false when it opened one that was
+  // there before.
+  bool created() const { return created_; }
 
  private:
   void WriteStatement(const layout::Program& program, std::span<const Value> values,
@@ -80,6 +83,7 @@ class ReportFile : public PendingOutput, private ByteSink {
   Platform& platform_;
   FailureReport& failures_;
   FileUnit unit_;
+  bool created_ = false;
   bool needs_cut_ = false;  // the file had content when it was opened
   bool written_ = false;    // a statement has gone to the report
   std::array<char, 8192> block_{};

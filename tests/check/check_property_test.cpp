@@ -6,11 +6,14 @@
 
 #include <cstdint>
 #include <random>
+#include <set>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "check/check.h"
+#include "merge/merged_rows.h"
 #include "run/run.h"
 #include "support/fake_platform.h"
 #include "support/report_figures.h"
@@ -148,6 +151,88 @@ TEST(CheckPropertyTest, PredictsWhatTallyWeaveWrites) {
   // Both kinds of run must have been met for the test to mean anything.
   EXPECT_GT(stopped_runs, 0);
   EXPECT_LT(stopped_runs, static_cast<int>(kRuns) / 2);
+}
+
+// The numbers on either side of the edges of the report's exam number and
+// score fields, where the row layout's widths put them: with 7 columns, and
+// 6 with 2 decimals, 9999999 fits and 10000000 does not; 999.99 and -99.99
+// fit, 1000 and -100 do not. The check finds a number that does not fit
+// exactly where tallyweave's report shows asterisks.
+TEST(CheckPropertyTest, JudgesWhatFitsByTheReportsFields) {
+  // A number at an edge, as text: `integer` nines, or a one and `integer`
+  // zeros, then the decimals, all nines.
+  const auto edge = [](bool fits, int integer, int decimals, bool negative) {
+    std::string text(negative ? 1 : 0, '-');
+    if (!fits) text.push_back('1');
+    text.append(static_cast<std::size_t>(integer), fits ? '9' : '0');
+    if (decimals > 0) {
+      text.push_back('.');
+      text.append(static_cast<std::size_t>(decimals), '9');
+    }
+    return text;
+  };
+  const int integer_digits = kScoreWidth - kScoreDecimals - 1;  // with no sign
+  const int d = kScoreDecimals;
+  struct Line {
+    std::string name;
+    std::string exam_number;
+    std::string score;
+  };
+  const std::vector<Line> lines = {
+      {"Aoki", edge(true, kExamNumberWidth, 0, false), "50"},
+      {"Baba", edge(false, kExamNumberWidth, 0, false), "50"},
+      {"Chiba", "3", edge(true, integer_digits, d, false)},
+      {"Doi", "4", edge(false, integer_digits, 0, false)},
+      {"Endo", "5", edge(true, integer_digits - 1, d, true)},
+      {"Fujii", "6", edge(false, integer_digits - 1, 0, true)},
+  };
+  std::string table;
+  for (const Line& line : lines)
+    table += line.exam_number + "," + line.name + ",C," + line.score + "\r\n";
+
+  FakePlatform program;
+  program.AddFile("a.csv", table);
+  program.AddFile("b.csv", "");
+  program.SetConsoleInput("a.csv\nb.csv\n\n\n");
+  ASSERT_EQ(RunTallyWeave(program), kExitNormal);
+  // A row: its number, the name, the code, then table A's exam number and
+  // score, each after a comma.
+  std::set<std::string> shown_as_asterisks;
+  const std::string report = program.file("a.TBL.csv").bytes;
+  for (const Line& line : lines) {
+    const std::size_t row = report.find("," + line.name + ",C,");
+    ASSERT_NE(row, std::string::npos) << line.name;
+    const std::string fields = report.substr(row + line.name.size() + 4);
+    const auto exam_width = static_cast<std::size_t>(kExamNumberWidth);
+    const auto score_width = static_cast<std::size_t>(kScoreWidth);
+    if (fields.substr(0, exam_width) == std::string(exam_width, '*')) {
+      shown_as_asterisks.insert(line.name + " exam-number");
+    }
+    if (fields.substr(exam_width + 1, score_width) == std::string(score_width, '*')) {
+      shown_as_asterisks.insert(line.name + " score");
+    }
+  }
+  EXPECT_EQ(shown_as_asterisks,
+            (std::set<std::string>{"Baba exam-number", "Doi score", "Fujii score"}));
+
+  // The check's places: "finding<TAB>table<TAB>line<TAB>kind".
+  FakePlatform check;
+  check.AddFile("a.csv", table);
+  check.AddFile("b.csv", "");
+  RunCheck(check, std::vector<std::string_view>{"--places", "a.csv", "b.csv"});
+  std::set<std::string> found;
+  std::istringstream places(check.console_output());
+  for (std::string place; std::getline(places, place);) {
+    std::istringstream fields(place);
+    std::string number, letter, line, kind;
+    std::getline(fields, number, '\t');
+    std::getline(fields, letter, '\t');
+    std::getline(fields, line, '\t');
+    std::getline(fields, kind, '\t');
+    if (number == "summary") continue;
+    found.insert(lines.at(std::stoul(line) - 1).name + " " + kind);
+  }
+  EXPECT_EQ(found, shown_as_asterisks) << check.console_output();
 }
 
 }  // namespace

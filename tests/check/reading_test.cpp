@@ -60,7 +60,7 @@ std::string CellTexts(std::string_view row, char separator = ',') {
   SplitCells(row, separator, cells);
   std::string texts;
   for (std::size_t c = 0; c < cells.count; ++c) {
-    texts += "[" + std::string(cells.cell[c].text) + "]";
+    texts.append("[").append(cells.cell[c].text).append("]");
     if (cells.cell[c].separator_inside) texts += "s";
     if (cells.cell[c].line_break_inside) texts += "n";
   }

@@ -1,7 +1,7 @@
 // How table bytes and file names reach the user in UTF-8: as characters,
 // except those that a terminal would carry out or that would reorder the
 // line, and bytes that make no character: named in words in table contents,
-// shown as \xNN escapes in file names.
+// shown as \xNN escapes in file names and in the platform's own words.
 #include "check/user_text.h"
 
 #include <gtest/gtest.h>
@@ -58,6 +58,8 @@ TEST(UserTextTest, ControlCharactersAreNeverWrittenAsTheyAre) {
     SCOPED_TRACE(c.in_file_name);
     EXPECT_EQ(ShownInUtf8(Arg::TableBytes(c.utf8, /*utf8=*/true)), "[" + c.in_table + "]");
     EXPECT_EQ(ShownInUtf8(Arg::FileName(c.utf8)), "[" + c.in_file_name + "]");
+    // The platform's own words come as file names do.
+    EXPECT_EQ(ShownInUtf8(Arg::SystemText(c.utf8)), "[" + c.in_file_name + "]");
   }
 }
 

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <regex>
 #include <string>
+#include <string_view>
 
 #include "support/allocation_count.h"
 #include "support/expected_blocks.h"
@@ -227,6 +228,61 @@ TEST_F(RunTest, ANormalRunEndsWithTheClosingPromptAndNoLineEnd) {
   rule[0] = ' ';
   EXPECT_TRUE(platform_.console_output().ends_with(
       CrLfLines({rule, "", "", ""}) + Sjis("     よければリターンしてください・・・・・")));
+}
+
+// What the run tells an observer, in the order it happens.
+class RecordingObserver : public RunObserver {
+ public:
+  void TableAsked(std::string_view letter) override { Note("asked " + std::string(letter)); }
+  void TableNamed(std::string_view letter, std::string_view name) override {
+    Note("named " + std::string(letter) + " '" + std::string(name) + "'");
+  }
+  void TablesEnded() override { Note("tables ended"); }
+  void ReportCreated(std::string_view name, bool created) override {
+    Note("report " + std::string(name) + (created ? " created" : " replaces a file"));
+  }
+  void RunEnded(int status) override { Note("ended " + std::to_string(status)); }
+
+  std::string events;
+
+ private:
+  void Note(const std::string& event) { events += (events.empty() ? "" : ", ") + event; }
+};
+
+TEST(RunObserverTest, HearsOfEveryTableTheReportAndTheEndAsTheyHappen) {
+  const struct {
+    const char* answers;
+    bool old_report;
+    const char* events;
+  } cases[] = {
+      {"a.csv\nb.csv\n\n\n", false,
+       "asked A, named A 'a.csv', report a.TBL.csv created, asked B, named B 'b.csv', asked C, "
+       "tables ended, ended 0"},
+      {"a.csv\nb.csv\nc.csv\nd.csv\n\n", true,
+       "asked A, named A 'a.csv', report a.TBL.csv replaces a file, asked B, named B 'b.csv', "
+       "asked C, named C 'c.csv', asked D, named D 'd.csv', tables ended, ended 0"},
+      // A name as the run opens it, without trailing blanks; a refused open
+      // ends the run after the name was told.
+      {"a.csv  \nmissing.csv\n", false,
+       "asked A, named A 'a.csv', report a.TBL.csv created, asked B, named B 'missing.csv', "
+       "ended 2"},
+      {"nodot\n\n", false, "asked A, named A 'nodot', ended 1"},
+      {"a.csv\nb.csv\n", false,
+       "asked A, named A 'a.csv', report a.TBL.csv created, asked B, named B 'b.csv', asked C, "
+       "ended 2"},
+  };
+  for (const auto& c : cases) {
+    FakePlatform platform;
+    for (const char* name : {"a.csv", "b.csv", "c.csv", "d.csv", "nodot"}) {
+      platform.AddFile(name, "1,X,1A,10\r\n");
+    }
+    if (c.old_report) platform.AddFile("a.TBL.csv", "an older report\r\n");
+    platform.SetConsoleInput(c.answers);
+    RecordingObserver observer;
+    const int status = RunTallyWeave(platform, observer);
+    EXPECT_EQ(observer.events, c.events) << c.answers;
+    EXPECT_TRUE(observer.events.ends_with("ended " + std::to_string(status)));
+  }
 }
 
 // Everything a run keeps is reserved before it starts, so no run can fail

@@ -235,6 +235,32 @@ TEST(Utf8ToCp932Test, ClassifiesFaults) {
   }
 }
 
+// Typed text, as the page names files and passes answers: the same rule
+// for every character as the program's own texts, and '?' in place of what
+// has no code.
+TEST(Utf8ToCp932Test, TypedTextBecomesQuestionMarksWhereItHasNoCode) {
+  const struct {
+    std::u8string_view utf8;
+    std::string_view cp932;
+    bool exact;
+  } kCases[] = {
+      {u8"国語表.csv", "\x8D\x91\x8C\xEA\x95\x5C.csv", true},
+      {u8"ｽｳｶﾞｸ \\~", "\xBD\xB3\xB6\xDE\xB8 \\~", true},
+      {u8"\u2212\u301C\u2170", "\x81\x7C\x81\x60\xFA\x40", true},
+      {u8"¥100", "?100", false},
+      {u8"得点😀€", "\x93\xBE\x93\x5F??", false},
+      {u8"a\xE9\xA8"
+       u8"b",
+       "a??b", false},  // a cut character: '?' for each byte
+  };
+  for (const auto& c : kCases) {
+    char out[32];
+    const TypedCp932 typed = Utf8ToCp932Typed(c.utf8, out);
+    EXPECT_EQ(std::string_view(out, typed.size), c.cp932);
+    EXPECT_EQ(typed.exact, c.exact);
+  }
+}
+
 TEST(Utf8ToCp932DeathTest, AbortsAtRunTimeOnBadText) {
   char out[8];
   std::u8string_view euro = u8"€";

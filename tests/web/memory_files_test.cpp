@@ -118,7 +118,8 @@ TEST(MemoryFilesTest, FilesReplacedOrRemovedDuringARunStayReadableThroughTheirHa
   EXPECT_EQ(ReadAll(files, b.handle), "kept");
   EXPECT_EQ(files.Find("b.csv"), nullptr);
   EXPECT_EQ(files.Open("b.csv", Access::kRead, false).error.kind, ErrorKind::kNotFound);
-  files.CloseAll();
+  files.Close(a.handle);
+  files.Close(b.handle);
   EXPECT_EQ(*files.Find("a.csv"), "second");
   EXPECT_EQ(files.IdentifyFile(a.handle).error.code, EBADF);
 }

@@ -401,10 +401,20 @@ describe('the page opened from disk', () => {
         'tallyweave-transcript.txt')).toString('utf8');
     assert.ok(transcript.includes('試験 A の成績: missing.csv\r\n'));
     assert.ok(transcript.includes("Runtime error: File 'missing.csv' does not exist"));
+    // The labels that speak of the tables count and name them as the
+    // program takes them.
+    const tableLabels = () => page.$$eval('.lead, #check > .hint', (labels) =>
+      labels.map((label) => label.textContent));
     await page.click('[data-language="en"]');
     assert.equal(await page.$eval('#new-run', (button) => button.textContent), 'New run');
+    const [lead, hint] = await tableLabels();
+    assert.match(lead, /^Merges the score tables of up to four examinations into one report\./);
+    assert.match(hint, / taken as A, B, C and D in the order you answer /);
     await page.click('[data-language="ja"]');
     assert.equal(await page.$eval('#new-run', (button) => button.textContent), '新しく実行');
+    const [leadJa, hintJa] = await tableLabels();
+    assert.match(leadJa, /^最大 4 つの試験の成績表を/);
+    assert.match(hintJa, /一覧の順に A、B、C、D として点検します/);
     await closePage(opened);
   });
 
