@@ -24,10 +24,10 @@
 #include <string_view>
 #include <vector>
 
+#include "layout/fields.h"
+#include "layout/layout.h"
+#include "layout/output.h"
 #include "support/layout_text.h"
-#include "textio/fields.h"
-#include "textio/layout.h"
-#include "textio/output.h"
 
 namespace {
 

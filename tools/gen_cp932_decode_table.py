@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
-"""Generates src/textio/cp932_decode_table.h, the CP932 -> Unicode table with
+"""Generates src/encoding/cp932_decode_table.h, the CP932 -> Unicode table with
 which table contents (opaque CP932 bytes) are shown on a UTF-8 console.
 
 Usage: python3 tools/gen_cp932_decode_table.py [OUTPUT]
-       (OUTPUT defaults to src/textio/cp932_decode_table.h next to this tool)
+       (OUTPUT defaults to src/encoding/cp932_decode_table.h next to this tool)
 
 Only the Python 3 standard library is used; the mapping comes from its
 'cp932' codec, as for the encoding table (tools/gen_cp932_table.py). Every
@@ -62,8 +62,8 @@ def render(single, double):
         '// lead byte 0x81 to 0x9F and 0xE0 to 0xFC (in this order) and each trail',
         '// byte 0x40 to 0xFC, the code point of the pair, 0 where the pair is no',
         '// character. ASCII decodes to itself and is not listed.',
-        '#ifndef TALLYWEAVE_TEXTIO_CP932_DECODE_TABLE_H_',
-        '#define TALLYWEAVE_TEXTIO_CP932_DECODE_TABLE_H_',
+        '#ifndef TALLYWEAVE_ENCODING_CP932_DECODE_TABLE_H_',
+        '#define TALLYWEAVE_ENCODING_CP932_DECODE_TABLE_H_',
         '',
         '#include <cstdint>',
         '',
@@ -79,7 +79,7 @@ def render(single, double):
               'inline constexpr std::uint16_t kCp932DoubleByte[%d] = {' % len(double)]
     lines += rows(double)
     lines += ['};', '', '}  // namespace tw::cp932_internal', '',
-              '#endif  // TALLYWEAVE_TEXTIO_CP932_DECODE_TABLE_H_']
+              '#endif  // TALLYWEAVE_ENCODING_CP932_DECODE_TABLE_H_']
     return '\n'.join(lines) + '\n'
 
 
@@ -87,7 +87,7 @@ def main(argv):
     if len(argv) > 2:
         sys.exit(__doc__)
     out = (pathlib.Path(argv[1]) if len(argv) == 2 else
-           pathlib.Path(__file__).resolve().parent.parent / 'src' / 'textio' /
+           pathlib.Path(__file__).resolve().parent.parent / 'src' / 'encoding' /
            'cp932_decode_table.h')
     single, double = build()
     out.write_text(render(single, double), encoding='ascii', newline='\n')

@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
-"""Generates src/textio/cp932_table.h, the Unicode -> CP932 table of the
-compile-time text converter (src/textio/cp932.h).
+"""Generates src/encoding/cp932_table.h, the Unicode -> CP932 table of the
+compile-time text converter (src/encoding/cp932.h).
 
 Usage: python3 tools/gen_cp932_table.py [OUTPUT]
-       (OUTPUT defaults to src/textio/cp932_table.h next to this tool)
+       (OUTPUT defaults to src/encoding/cp932_table.h next to this tool)
 
 Only the Python 3 standard library is used; the mapping comes from its
 'cp932' codec. The table lists every code point above U+007F that CP932
@@ -125,8 +125,8 @@ def render(table):
         'explains which',
         '// of several equivalent codes is listed and which code points are '
         'left out.',
-        '#ifndef TALLYWEAVE_TEXTIO_CP932_TABLE_H_',
-        '#define TALLYWEAVE_TEXTIO_CP932_TABLE_H_',
+        '#ifndef TALLYWEAVE_ENCODING_CP932_TABLE_H_',
+        '#define TALLYWEAVE_ENCODING_CP932_TABLE_H_',
         '',
         '#include <cstdint>',
         '',
@@ -143,7 +143,7 @@ def render(table):
         '',
         '}  // namespace tw::cp932_internal',
         '',
-        '#endif  // TALLYWEAVE_TEXTIO_CP932_TABLE_H_',
+        '#endif  // TALLYWEAVE_ENCODING_CP932_TABLE_H_',
     ]
     return '\n'.join(lines) + '\n'
 
@@ -155,7 +155,7 @@ def main(argv):
         out = pathlib.Path(argv[1])
     else:
         out = (pathlib.Path(__file__).resolve().parent.parent / 'src' /
-               'textio' / 'cp932_table.h')
+               'encoding' / 'cp932_table.h')
     table = build_table()
     out.write_text(render(table), encoding='ascii', newline='\n')
     print('wrote %d entries to %s' % (len(table), out))

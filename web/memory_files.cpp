@@ -4,7 +4,7 @@
 #include <cerrno>
 #include <new>
 
-#include "textio/errno_kinds.h"
+#include "platform/errno_kinds.h"
 
 namespace tw::web {
 namespace {

@@ -17,10 +17,10 @@
 #include <utility>
 
 #include "check/check.h"
+#include "encoding/cp932.h"
 #include "run/run.h"
 #include "run_record.h"
 #include "tables/record_store.h"
-#include "textio/cp932.h"
 #include "web_platform.h"
 
 // Tells the page how the run ended. The run's first console read hands

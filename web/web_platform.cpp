@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <ctime>
 
-#include "textio/errno_kinds.h"
+#include "platform/errno_kinds.h"
 
 // The page's side of the seam, in the page's script (tallyweave.html).
 // Module.page is the object the page hands to the module when it creates it.

@@ -22,7 +22,7 @@
 #include <optional>
 
 #include "memory_files.h"
-#include "textio/platform.h"
+#include "platform/platform.h"
 
 namespace tw::web {
 

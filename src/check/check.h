@@ -32,8 +32,8 @@
 #include <span>
 #include <string_view>
 
+#include "platform/platform.h"
 #include "tables/record_store.h"
-#include "textio/platform.h"
 
 namespace tw {
 

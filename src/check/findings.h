@@ -12,8 +12,8 @@
 
 #include "check/phrases.h"
 #include "check/user_text.h"
+#include "platform/platform.h"
 #include "tables/record_store.h"
-#include "textio/platform.h"
 
 namespace tw {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "textio/cp932.h"
+#include "encoding/cp932.h"
 
 namespace tw {
 namespace {

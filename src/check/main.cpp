@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "check/check.h"
-#include "textio/platform.h"
+#include "platform/platform.h"
 
 int main(int argc, char** argv) {
   // At most the tables tallyweave takes and a few options make sense; the

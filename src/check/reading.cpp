@@ -4,7 +4,7 @@
 #include <array>
 
 #include "check/user_text.h"
-#include "textio/cp932_decode.h"
+#include "encoding/cp932_decode.h"
 
 namespace tw {
 namespace {

@@ -16,9 +16,9 @@
 #include <string_view>
 
 #include "check/reading.h"
+#include "platform/platform.h"
 #include "textio/buffers.h"
 #include "textio/line_input.h"
-#include "textio/platform.h"
 
 namespace tw {
 

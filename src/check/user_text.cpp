@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "textio/cp932_decode.h"
+#include "encoding/cp932_decode.h"
 
 namespace tw {
 

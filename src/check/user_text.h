@@ -26,8 +26,8 @@
 #include <initializer_list>
 #include <string_view>
 
-#include "textio/cp932.h"
-#include "textio/platform.h"
+#include "encoding/cp932.h"
+#include "platform/platform.h"
 
 namespace tw {
 

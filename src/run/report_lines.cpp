@@ -4,11 +4,6 @@
 
 namespace tw {
 
-ReportName::ReportName(const FileNameBuffer& answer, std::size_t dot_position) {
-  length_ = View(answer).substr(0, dot_position).copy(bytes_.data(), dot_position);
-  length_ += kReportSuffix.copy(bytes_.data() + length_, kReportSuffix.size());
-}
-
 void WriteHeaderBlock(ReportFile& report, const ReportName& name, const DateBuffer& date) {
   report.Write(u8"(' TALLYWEAVE [ 151127 ]')");
   report.Write(u8"(' DATE : ',a30)", View(date));

@@ -1,6 +1,6 @@
-// The report file's name and every report line outside the merged table:
-// the header block, the file line of tables B to D, the count line of each
-// table read, and the summary block (total and notes).
+// Every report line outside the merged table: the header block, the file
+// line of tables B to D, the count line of each table read, and the summary
+// block (total and notes).
 #ifndef TALLYWEAVE_RUN_REPORT_LINES_H_
 #define TALLYWEAVE_RUN_REPORT_LINES_H_
 
@@ -9,24 +9,11 @@
 #include <cstdint>
 #include <string_view>
 
+#include "run/report_name.h"
 #include "textio/buffers.h"
 #include "textio/report_file.h"
 
 namespace tw {
-
-// Table A's answer up to and including its first dot, then "TBL.csv". Held
-// apart from the answer buffer so that a dot near the end of a long answer
-// still gives the whole name.
-class ReportName {
- public:
-  // `dot_position` is the 1-based position of the first '.' in `answer`.
-  ReportName(const FileNameBuffer& answer, std::size_t dot_position);
-  std::string_view view() const { return std::string_view(bytes_.data(), length_); }
-
- private:
-  std::array<char, kReportNameLength> bytes_{};
-  std::size_t length_ = 0;
-};
 
 // Title, DATE, OUTPUT and separator lines, right after the report is created.
 void WriteHeaderBlock(ReportFile& report, const ReportName& name, const DateBuffer& date);

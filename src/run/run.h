@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "textio/platform.h"
+#include "platform/platform.h"
 
 namespace tw {
 

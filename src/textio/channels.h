@@ -19,11 +19,11 @@
 
 #include <string_view>
 
+#include "layout/source_place.h"
+#include "platform/platform.h"
 #include "textio/buffers.h"
 #include "textio/console.h"
 #include "textio/failure_report.h"
-#include "textio/layout.h"
-#include "textio/platform.h"
 #include "textio/report_file.h"
 #include "textio/table_input.h"
 

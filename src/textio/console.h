@@ -16,12 +16,12 @@
 #include <string_view>
 #include <type_traits>
 
+#include "layout/layout.h"
+#include "layout/output.h"
+#include "platform/platform.h"
 #include "textio/buffers.h"
 #include "textio/failure_report.h"
-#include "textio/layout.h"
 #include "textio/line_input.h"
-#include "textio/output.h"
-#include "textio/platform.h"
 
 namespace tw {
 

@@ -15,8 +15,8 @@
 
 #include <string_view>
 
-#include "textio/layout.h"
-#include "textio/platform.h"
+#include "layout/source_place.h"
+#include "platform/platform.h"
 #include "textio/units.h"
 
 namespace tw {

@@ -9,11 +9,11 @@
 #include <cstddef>
 #include <string_view>
 
+#include "layout/source_place.h"
+#include "platform/platform.h"
 #include "textio/buffers.h"
 #include "textio/bytes.h"
 #include "textio/failure_report.h"
-#include "textio/layout.h"
-#include "textio/platform.h"
 #include "textio/units.h"
 
 namespace tw {

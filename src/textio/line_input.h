@@ -15,7 +15,7 @@
 #include <cstddef>
 #include <span>
 
-#include "textio/platform.h"
+#include "platform/platform.h"
 
 namespace tw {
 

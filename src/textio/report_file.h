@@ -28,11 +28,11 @@
 #include <string_view>
 #include <type_traits>
 
+#include "layout/layout.h"
+#include "layout/output.h"
+#include "platform/platform.h"
 #include "textio/failure_report.h"
 #include "textio/file_unit.h"
-#include "textio/layout.h"
-#include "textio/output.h"
-#include "textio/platform.h"
 
 namespace tw {
 

@@ -17,13 +17,13 @@
 #include <span>
 #include <string_view>
 
+#include "layout/output.h"
+#include "layout/source_place.h"
+#include "platform/platform.h"
 #include "textio/buffers.h"
 #include "textio/failure_report.h"
 #include "textio/file_unit.h"
-#include "textio/layout.h"
 #include "textio/line_input.h"
-#include "textio/output.h"
-#include "textio/platform.h"
 
 namespace tw {
 

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "textio/cp932.h"
+#include "encoding/cp932.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "textio/layout.h"
+#include "layout/layout.h"
 
 namespace {
 

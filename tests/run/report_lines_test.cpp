@@ -1,4 +1,4 @@
-// The report's name and the report lines outside the merged table.
+// The report lines outside the merged table.
 #include "run/report_lines.h"
 
 #include <gtest/gtest.h>
@@ -19,36 +19,6 @@ using ::tw::testing::ReportFileLine;
 
 FileNameBuffer Answer(const std::string& text) {
   return ::tw::testing::Padded<FileNameBuffer>(text);
-}
-
-std::string DerivedName(const std::string& text) {
-  const FileNameBuffer answer = Answer(text);
-  return std::string(ReportName(answer, FirstOccurrence(View(answer), ".")).view());
-}
-
-TEST(ReportNameTest, KeepsEverythingUpToTheFirstDot) {
-  const struct {
-    std::string answer;
-    std::string name;
-  } cases[] = {
-      {"score.csv", "score.TBL.csv"},
-      {"kokugo.2015.csv", "kokugo.TBL.csv"},
-      {"data.", "data.TBL.csv"},
-      {"a.b.c", "a.TBL.csv"},
-      {"../up/score.csv", ".TBL.csv"},  // a leading dot of a relative path
-      {"dir/score.csv", "dir/score.TBL.csv"},
-      {"  lead.csv", "  lead.TBL.csv"},
-      {"a.TBL.csv", "a.TBL.csv"},
-  };
-  for (const auto& c : cases) EXPECT_EQ(DerivedName(c.answer), c.name) << c.answer;
-}
-
-TEST(ReportNameTest, ADotNearTheEndOfALongAnswerStillGivesTheWholeName) {
-  for (std::size_t dot_position : {121, 122, 128}) {
-    const std::string stem(dot_position - 1, 'n');
-    const std::string answer = (stem + ".csvxxxxxxxxxx").substr(0, kFileNameLength);
-    EXPECT_EQ(DerivedName(answer), stem + ".TBL.csv") << dot_position;
-  }
 }
 
 class ReportLinesTest : public ::testing::Test {

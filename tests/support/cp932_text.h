@@ -1,5 +1,5 @@
 // A text converted to CP932 while compiling, for tests that hold the
-// compile-time converter (textio/cp932.h) against another one or use its
+// compile-time converter (encoding/cp932.h) against another one or use its
 // result as a template argument. The terminating NUL of the literal is not
 // part of the text; the unused tail of `bytes` is all NULs. A structural
 // type, so a Cp932Text can be a template argument:
@@ -12,7 +12,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "textio/cp932.h"
+#include "encoding/cp932.h"
 
 namespace tw::testing {
 

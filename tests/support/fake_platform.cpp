@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "textio/errno_kinds.h"
+#include "platform/errno_kinds.h"
 
 namespace tw::testing {
 

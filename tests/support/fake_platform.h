@@ -14,7 +14,7 @@
 #include <string_view>
 #include <utility>
 
-#include "textio/platform.h"
+#include "platform/platform.h"
 
 namespace tw::testing {
 

@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-#include "textio/layout.h"
+#include "layout/layout.h"
 
 namespace tw::testing {
 namespace {

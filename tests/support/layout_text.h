@@ -9,7 +9,7 @@
 #include <span>
 #include <string_view>
 
-#include "textio/output.h"
+#include "layout/output.h"
 
 namespace tw::testing {
 

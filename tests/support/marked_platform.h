@@ -8,8 +8,8 @@
 #include <span>
 #include <string_view>
 
+#include "platform/platform.h"
 #include "support/allocation_count.h"
-#include "textio/platform.h"
 
 namespace tw::testing {
 

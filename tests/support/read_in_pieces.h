@@ -8,7 +8,7 @@
 #include <span>
 #include <string>
 
-#include "textio/platform.h"
+#include "platform/platform.h"
 
 namespace tw::testing {
 

@@ -4,15 +4,15 @@
 // plus sign; a number too wide for its field becomes a row of asterisks of
 // the field's width. Reals are rounded from their exact stored value, ties
 // to even, so the same float always gives the same bytes on every platform.
-#ifndef TALLYWEAVE_TEXTIO_FIELDS_H_
-#define TALLYWEAVE_TEXTIO_FIELDS_H_
+#ifndef TALLYWEAVE_LAYOUT_FIELDS_H_
+#define TALLYWEAVE_LAYOUT_FIELDS_H_
 
 #include <array>
 #include <cstdint>
 #include <span>
 #include <string_view>
 
-#include "textio/layout.h"
+#include "layout/layout.h"
 
 namespace tw {
 
@@ -33,4 +33,4 @@ std::string_view RenderReal(float value, int width, int decimals, FieldSpace out
 
 }  // namespace tw
 
-#endif  // TALLYWEAVE_TEXTIO_FIELDS_H_
+#endif  // TALLYWEAVE_LAYOUT_FIELDS_H_

@@ -1,4 +1,4 @@
-#include "textio/fields.h"
+#include "layout/fields.h"
 
 #include <algorithm>
 #include <cstddef>

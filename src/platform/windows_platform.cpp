@@ -19,7 +19,7 @@
 #include <iterator>
 #include <string_view>
 
-#include "textio/platform.h"
+#include "platform/platform.h"
 
 namespace tw {
 namespace {

@@ -7,8 +7,8 @@
 // half-width katakana 0xA1..0xDF), any other code is a lead byte and a trail
 // byte. ASCII maps to itself and is not listed. The generator explains which
 // of several equivalent codes is listed and which code points are left out.
-#ifndef TALLYWEAVE_TEXTIO_CP932_TABLE_H_
-#define TALLYWEAVE_TEXTIO_CP932_TABLE_H_
+#ifndef TALLYWEAVE_ENCODING_CP932_TABLE_H_
+#define TALLYWEAVE_ENCODING_CP932_TABLE_H_
 
 #include <cstdint>
 
@@ -1180,4 +1180,4 @@ inline constexpr std::uint32_t kUnicodeToCp932[] = {
 
 }  // namespace tw::cp932_internal
 
-#endif  // TALLYWEAVE_TEXTIO_CP932_TABLE_H_
+#endif  // TALLYWEAVE_ENCODING_CP932_TABLE_H_

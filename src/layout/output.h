@@ -6,8 +6,8 @@
 // X item. A statement ends its last line unless its layout holds '$'; then
 // the line stays open and the next statement on the unit continues it (a
 // prompt, with the answer typed right behind it).
-#ifndef TALLYWEAVE_TEXTIO_OUTPUT_H_
-#define TALLYWEAVE_TEXTIO_OUTPUT_H_
+#ifndef TALLYWEAVE_LAYOUT_OUTPUT_H_
+#define TALLYWEAVE_LAYOUT_OUTPUT_H_
 
 #include <array>
 #include <cstddef>
@@ -15,7 +15,7 @@
 #include <span>
 #include <string_view>
 
-#include "textio/layout.h"
+#include "layout/layout.h"
 
 namespace tw {
 
@@ -117,4 +117,4 @@ void RunCompiledLayout(const layout::Program& program, std::span<const Value> va
 
 }  // namespace tw
 
-#endif  // TALLYWEAVE_TEXTIO_OUTPUT_H_
+#endif  // TALLYWEAVE_LAYOUT_OUTPUT_H_

@@ -1,10 +1,10 @@
-#include "textio/output.h"
+#include "layout/output.h"
 
 #include <array>
 #include <cstddef>
 #include <cstring>
 
-#include "textio/fields.h"
+#include "layout/fields.h"
 
 namespace tw {
 

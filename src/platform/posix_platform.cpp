@@ -14,8 +14,8 @@
 #include <ctime>
 #include <string_view>
 
-#include "textio/errno_kinds.h"
-#include "textio/platform.h"
+#include "platform/errno_kinds.h"
+#include "platform/platform.h"
 
 namespace tw {
 namespace {

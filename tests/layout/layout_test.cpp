@@ -1,4 +1,4 @@
-#include "textio/layout.h"
+#include "layout/layout.h"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +8,9 @@
 #include <string_view>
 #include <type_traits>
 
+#include "layout/output.h"
 #include "support/layout_text.h"
 #include "support/sjis.h"
-#include "textio/output.h"
 
 namespace tw {
 namespace {

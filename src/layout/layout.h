@@ -20,8 +20,8 @@
 // formed and that the values given to the statement match its data items in
 // number and type (Iw: std::int32_t, Fw.d: float, A/Aw: std::string_view).
 // A bad layout or a wrong value does not compile.
-#ifndef TALLYWEAVE_TEXTIO_LAYOUT_H_
-#define TALLYWEAVE_TEXTIO_LAYOUT_H_
+#ifndef TALLYWEAVE_LAYOUT_LAYOUT_H_
+#define TALLYWEAVE_LAYOUT_LAYOUT_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -29,21 +29,10 @@
 #include <string_view>
 #include <type_traits>
 
-#include "textio/cp932.h"
+#include "encoding/cp932.h"
+#include "layout/source_place.h"
 
 namespace tw {
-
-// Where an output or input statement stands in the program's source; failure
-// reports name it.
-struct SourcePlace {
-  int line = 0;
-  const char* file = "";
-
-  static constexpr SourcePlace Here(int line = __builtin_LINE(),
-                                    const char* file = __builtin_FILE()) {
-    return {line, file};
-  }
-};
 
 namespace layout {
 
@@ -481,4 +470,4 @@ class Layout {
 
 }  // namespace tw
 
-#endif  // TALLYWEAVE_TEXTIO_LAYOUT_H_
+#endif  // TALLYWEAVE_LAYOUT_LAYOUT_H_

@@ -22,8 +22,8 @@
 // are accepted too and written like U+FFE0, U+FFE1, U+FFE2, U+2225, U+FF0D
 // and U+FF5E, the code points CP932 reads those codes as. U+00A5 (yen) and
 // U+203E (overline) are rejected rather than turned into 0x5C and 0x7E.
-#ifndef TALLYWEAVE_TEXTIO_CP932_H_
-#define TALLYWEAVE_TEXTIO_CP932_H_
+#ifndef TALLYWEAVE_ENCODING_CP932_H_
+#define TALLYWEAVE_ENCODING_CP932_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -32,7 +32,7 @@
 #include <iterator>
 #include <string_view>
 
-#include "textio/cp932_table.h"
+#include "encoding/cp932_table.h"
 
 namespace tw {
 
@@ -205,4 +205,4 @@ constexpr TypedCp932 Utf8ToCp932Typed(std::u8string_view utf8, char* out) {
 
 }  // namespace tw
 
-#endif  // TALLYWEAVE_TEXTIO_CP932_H_
+#endif  // TALLYWEAVE_ENCODING_CP932_H_

@@ -15,8 +15,8 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/platform.h"
 #include "support/scratch_directory.h"
-#include "textio/platform.h"
 
 namespace tw {
 namespace {

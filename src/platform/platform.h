@@ -11,8 +11,8 @@
 // started cannot fail for want of it. Failures come back as a SysError;
 // methods that write to the console report nothing, because console write
 // failures are never the program's concern.
-#ifndef TALLYWEAVE_TEXTIO_PLATFORM_H_
-#define TALLYWEAVE_TEXTIO_PLATFORM_H_
+#ifndef TALLYWEAVE_PLATFORM_PLATFORM_H_
+#define TALLYWEAVE_PLATFORM_PLATFORM_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -147,4 +147,4 @@ Platform& SystemPlatform();
 
 }  // namespace tw
 
-#endif  // TALLYWEAVE_TEXTIO_PLATFORM_H_
+#endif  // TALLYWEAVE_PLATFORM_PLATFORM_H_

@@ -2,7 +2,7 @@
 // a converter that shares no code or data with the generated table. Where
 // there is no iconv (Windows), only the tests that need none are built.
 
-#include "textio/cp932.h"
+#include "encoding/cp932.h"
 
 #include <gtest/gtest.h>
 

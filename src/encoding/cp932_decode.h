@@ -5,8 +5,8 @@
 // opaque bytes. Only the table check shows them, and a UTF-8 console needs
 // the characters. The table (cp932_decode_table.h) is generated from the
 // same codec as the encoding table; a test holds it against iconv.
-#ifndef TALLYWEAVE_TEXTIO_CP932_DECODE_H_
-#define TALLYWEAVE_TEXTIO_CP932_DECODE_H_
+#ifndef TALLYWEAVE_ENCODING_CP932_DECODE_H_
+#define TALLYWEAVE_ENCODING_CP932_DECODE_H_
 
 #include <cstddef>
 #include <string_view>
@@ -35,4 +35,4 @@ std::size_t EncodeUtf8(char32_t code_point, char* out);
 
 }  // namespace tw
 
-#endif  // TALLYWEAVE_TEXTIO_CP932_DECODE_H_
+#endif  // TALLYWEAVE_ENCODING_CP932_DECODE_H_

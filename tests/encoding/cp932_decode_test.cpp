@@ -2,7 +2,7 @@
 // shares no code or data with the generated table, over every single byte
 // and every lead and trail byte pair. Where there is no iconv (Windows),
 // only the tests that need none are built.
-#include "textio/cp932_decode.h"
+#include "encoding/cp932_decode.h"
 
 #include <gtest/gtest.h>
 

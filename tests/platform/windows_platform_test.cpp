@@ -15,8 +15,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/platform.h"
 #include "support/read_in_pieces.h"
-#include "textio/platform.h"
 
 namespace tw {
 namespace {

@@ -1,11 +1,11 @@
 // The kinds of refusal that C library error numbers stand for, as the POSIX
 // platform reports them (and the in-memory test platform imitates them).
-#ifndef TALLYWEAVE_TEXTIO_ERRNO_KINDS_H_
-#define TALLYWEAVE_TEXTIO_ERRNO_KINDS_H_
+#ifndef TALLYWEAVE_PLATFORM_ERRNO_KINDS_H_
+#define TALLYWEAVE_PLATFORM_ERRNO_KINDS_H_
 
 #include <cerrno>
 
-#include "textio/platform.h"
+#include "platform/platform.h"
 
 namespace tw {
 
@@ -29,4 +29,4 @@ inline SysError SysErrorFromErrno(int code) {
 
 }  // namespace tw
 
-#endif  // TALLYWEAVE_TEXTIO_ERRNO_KINDS_H_
+#endif  // TALLYWEAVE_PLATFORM_ERRNO_KINDS_H_

@@ -1,8 +1,8 @@
-#include "textio/cp932_decode.h"
+#include "encoding/cp932_decode.h"
 
 #include <cstddef>
 
-#include "textio/cp932_decode_table.h"
+#include "encoding/cp932_decode_table.h"
 
 namespace tw {
 
