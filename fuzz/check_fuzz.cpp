@@ -20,6 +20,7 @@
 #include "check/check.h"
 #include "check/user_text.h"
 #include "run/run.h"
+#include "support/fake_person_console.h"
 #include "support/fake_platform.h"
 #include "support/report_figures.h"
 #include "support/whole_run.h"
@@ -30,11 +31,9 @@ namespace {
 using ::tw::testing::AddTables;
 using ::tw::testing::FakePlatform;
 
-class Utf8Platform : public FakePlatform {
+class Utf8Platform : public FakePlatform, public tw::testing::FakePersonConsole {
  public:
-  std::string text;
-  tw::TextEncoding UserTextEncoding() override { return tw::TextEncoding::kUtf8; }
-  void WriteUserText(std::string_view bytes) override { text.append(bytes); }
+  Utf8Platform() { user_encoding = tw::TextEncoding::kUtf8; }
 };
 
 // Names the broken promise before the fuzzer takes the abort as a finding.
@@ -72,9 +71,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   program.SetConsoleInput(tw::testing::AnswersNaming(names));
 
   tw::CheckSummary summary;
-  const int check_status = tw::RunCheck(check, names, &summary);
+  const int check_status = tw::RunCheck(check, check, names, &summary);
   Require(check_status == tw::kCheckClean || check_status == tw::kCheckFindings);
-  Require(IsWellFormedUtf8(check.text));
+  Require(IsWellFormedUtf8(check.user_text));
   Require(check.console_output().empty());
 
   const int status = tw::RunTallyWeave(program);

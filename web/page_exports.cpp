@@ -145,7 +145,8 @@ EMSCRIPTEN_KEEPALIVE int tw_web_check(const char* options, int options_size, con
   arguments[count++] = "--";
   for (std::size_t t = 0; t < table_count; ++t) arguments[count++] = tables[t];
   LastCheck() = tw::CheckSummary{};
-  return tw::RunCheck(TheChecksPlatform(), std::span(arguments.data(), count), &LastCheck());
+  return tw::RunCheck(TheChecksPlatform(), TheChecksPlatform(), std::span(arguments.data(), count),
+                      &LastCheck());
 }
 
 // How many findings of the last check a corrected copy mends (--fix).

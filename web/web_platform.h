@@ -22,6 +22,7 @@
 #include <optional>
 
 #include "memory_files.h"
+#include "platform/person_console.h"
 #include "platform/platform.h"
 
 namespace tw::web {
@@ -66,8 +67,8 @@ class WebPlatform : public Platform {
   char date_[128] = {};
 };
 
-// The table check's platform.
-class CheckPlatform final : public WebPlatform {
+// The table check's platform, and the person it speaks to: the page.
+class CheckPlatform final : public WebPlatform, public PersonConsole {
  public:
   using WebPlatform::WebPlatform;
 
@@ -82,6 +83,7 @@ class CheckPlatform final : public WebPlatform {
   TextEncoding UserTextEncoding() override { return TextEncoding::kUtf8; }
   TextEncoding FileNameEncoding() override { return TextEncoding::kCp932; }
   void WriteUserText(std::string_view text) override;
+  bool OwnsConsoleWindow() override { return false; }
 
  private:
   std::optional<FileId> made_by_run_;

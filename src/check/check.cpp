@@ -321,8 +321,13 @@ struct FixedReading {
 
 class Checker {
  public:
-  Checker(Platform& platform, UserText& out, bool places)
-      : platform_(platform), out_(out), places_(places), state_(State()) {}
+  // `cp932_names`: the tables' names are CP932 bytes (else UTF-8).
+  Checker(Platform& platform, UserText& out, bool places, bool cp932_names)
+      : platform_(platform),
+        out_(out),
+        places_(places),
+        cp932_names_(cp932_names),
+        state_(State()) {}
 
   // With `ask`, asks whether to write corrected copies when there are
   // findings that they mend.
@@ -382,6 +387,7 @@ class Checker {
   Platform& platform_;
   UserText& out_;
   bool places_;
+  bool cp932_names_;
   CheckState& state_;
   std::array<std::string_view, kTableCount> names_{};
   Findings* findings_ = nullptr;
@@ -1138,7 +1144,7 @@ void Checker::CheckReportName() {
     return;
   }
   const ReportName report(answer, dot);
-  const bool cp932_names = platform_.FileNameEncoding() == TextEncoding::kCp932;
+  const bool cp932_names = cp932_names_;
   const std::size_t report_name_start = FileNameStart(report.view(), cp932_names);
   if (report_name_start == 0) {
     out_.Line(say::kReportIs, {Arg::FileName(report.view())});
@@ -1248,7 +1254,7 @@ std::int32_t Checker::SameFileEarlier(std::int32_t t) {
 }
 
 bool Checker::WriteCopies() {
-  const bool cp932_names = platform_.FileNameEncoding() == TextEncoding::kCp932;
+  const bool cp932_names = cp932_names_;
   std::array<std::string_view, kTableCount> copy_names{};
   bool any = false;
   bool refused = false;
@@ -1466,7 +1472,8 @@ Options ParseOptions(std::span<const std::string_view> arguments) {
   return options;
 }
 
-int CheckWith(Platform& platform, const Options& options, UserText& out, CheckSummary* summary) {
+int CheckWith(Platform& platform, PersonConsole& person, const Options& options, UserText& out,
+              CheckSummary* summary) {
   if (!options.bad_option.empty()) {
     out.Line(say::kUnknownOption, {Arg::FileName(options.bad_option)});
     out.Line(say::kUsage);
@@ -1489,31 +1496,31 @@ int CheckWith(Platform& platform, const Options& options, UserText& out, CheckSu
   }
   const auto tables = std::span(options.tables.data(), options.table_count);
   if (options.places) out.Mute();
-  Checker checker(platform, out, options.places);
+  Checker checker(platform, out, options.places, person.FileNameEncoding() == TextEncoding::kCp932);
   // In a console window of its own, dropped files say nothing of --fix:
   // the user is asked.
-  const bool ask = platform.OwnsConsoleWindow() && !options.places;
+  const bool ask = person.OwnsConsoleWindow() && !options.places;
   return checker.Run(tables, options.fix, ask, summary);
 }
 
 }  // namespace
 
-int RunCheck(Platform& platform, std::span<const std::string_view> arguments,
+int RunCheck(Platform& platform, PersonConsole& person, std::span<const std::string_view> arguments,
              CheckSummary* summary) {
   const Options options = ParseOptions(arguments);
   const TextEncoding encoding =
-      options.encoding_given ? options.encoding : platform.UserTextEncoding();
+      options.encoding_given ? options.encoding : person.UserTextEncoding();
   int status = kCheckClean;
   {
-    UserText out(platform, encoding, platform.FileNameEncoding(), options.english,
+    UserText out(platform, person, encoding, person.FileNameEncoding(), options.english,
                  /*as_bytes=*/options.encoding_given);
-    status = CheckWith(platform, options, out, summary);
-    if (platform.OwnsConsoleWindow()) {
+    status = CheckWith(platform, person, options, out, summary);
+    if (person.OwnsConsoleWindow()) {
       out.EndLine();
       out.Say(say::kPressReturn);
     }
   }
-  if (platform.OwnsConsoleWindow()) {
+  if (person.OwnsConsoleWindow()) {
     // Read with the same reader as everything else; how the wait ends does
     // not matter.
     std::array<char, 80> storage;

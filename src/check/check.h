@@ -32,6 +32,7 @@
 #include <span>
 #include <string_view>
 
+#include "platform/person_console.h"
 #include "platform/platform.h"
 #include "tables/record_store.h"
 
@@ -56,7 +57,8 @@ struct CheckSummary {
 
 // `arguments` without the program's name. Returns the exit status; fills
 // `summary` when given and the tables could be read.
-int RunCheck(Platform& platform, std::span<const std::string_view> arguments,
+// `platform` is the machine, `person` the one at its console.
+int RunCheck(Platform& platform, PersonConsole& person, std::span<const std::string_view> arguments,
              CheckSummary* summary = nullptr);
 
 }  // namespace tw

@@ -15,5 +15,6 @@ int main(int argc, char** argv) {
   std::array<std::string_view, 16> arguments;
   std::size_t count = 0;
   for (int i = 1; i < argc && count < arguments.size(); ++i) arguments[count++] = argv[i];
-  return tw::RunCheck(tw::SystemPlatform(), std::span(arguments.data(), count));
+  return tw::RunCheck(tw::SystemPlatform(), tw::SystemPersonConsole(),
+                      std::span(arguments.data(), count));
 }

@@ -70,9 +70,10 @@ Utf8Character DecodeUtf8(std::string_view bytes) {
   return {code_point, length};
 }
 
-UserText::UserText(Platform& platform, TextEncoding output, TextEncoding file_names, bool english,
-                   bool as_bytes)
+UserText::UserText(Platform& platform, PersonConsole& person, TextEncoding output,
+                   TextEncoding file_names, bool english, bool as_bytes)
     : platform_(platform),
+      person_(person),
       output_(output),
       file_names_(file_names),
       english_(english),
@@ -91,7 +92,7 @@ void UserText::Flush() {
   if (as_bytes_) {
     platform_.WriteStandardOutput(text);
   } else {
-    platform_.WriteUserText(text);
+    person_.WriteUserText(text);
   }
   size_ = 0;
 }

@@ -27,6 +27,7 @@
 #include <string_view>
 
 #include "encoding/cp932.h"
+#include "platform/person_console.h"
 #include "platform/platform.h"
 
 namespace tw {
@@ -97,9 +98,9 @@ class UserText {
   // `output` is the encoding written, `file_names` that of the names the
   // program was given. With `as_bytes` (an encoding the user chose) the
   // text goes to standard output as it is, whatever the console would take;
-  // otherwise through the platform's text for a person.
-  UserText(Platform& platform, TextEncoding output, TextEncoding file_names, bool english,
-           bool as_bytes = false);
+  // otherwise as text for the person at the console.
+  UserText(Platform& platform, PersonConsole& person, TextEncoding output, TextEncoding file_names,
+           bool english, bool as_bytes = false);
   UserText(const UserText&) = delete;
   UserText& operator=(const UserText&) = delete;
   ~UserText() { Flush(); }
@@ -129,6 +130,7 @@ class UserText {
   void Put(std::string_view bytes);
 
   Platform& platform_;
+  PersonConsole& person_;
   TextEncoding output_;
   TextEncoding file_names_;
   bool english_;

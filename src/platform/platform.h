@@ -70,9 +70,6 @@ struct OpenResult {
   std::uint64_t size = 0;  // the file's size when it was opened
 };
 
-// How text meant for a person is encoded.
-enum class TextEncoding { kCp932, kUtf8 };
-
 struct IoResult {
   std::size_t bytes = 0;  // bytes transferred; 0 from a read means the end
   SysError error;
@@ -123,23 +120,6 @@ class Platform {
   // representation for its default locale ("%c"). The text stays valid
   // until the next call of LocalDateText.
   virtual std::string_view LocalDateText() = 0;
-
-  // Text for a person, as the table check writes it; the console program
-  // writes CP932 bytes only and needs none of these. The defaults are those
-  // of a platform that knows no better: CP932 both ways, no window of its
-  // own.
-  //
-  // The encoding that text given to WriteUserText() must be in: the one the
-  // user's console shows.
-  virtual TextEncoding UserTextEncoding() { return TextEncoding::kCp932; }
-  // The encoding in which file names (command-line arguments) come.
-  virtual TextEncoding FileNameEncoding() { return TextEncoding::kCp932; }
-  // Writes text in UserTextEncoding() to standard output.
-  virtual void WriteUserText(std::string_view text) { WriteStandardOutput(text); }
-  // True when the program has a console window of its own that closes when
-  // it ends (started by a double-click, or by files dropped on it), so that
-  // it should wait for Return before ending.
-  virtual bool OwnsConsoleWindow() { return false; }
 };
 
 // The machine the program runs on; lives for the whole run.

@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "platform/errno_kinds.h"
+#include "platform/person_console.h"
 #include "platform/platform.h"
 
 namespace tw {
@@ -150,7 +151,7 @@ bool EnvironmentLocaleIsUtf8() {
   return false;
 }
 
-class PosixPlatform final : public Platform {
+class PosixPlatform final : public Platform, public PersonConsole {
  public:
   PosixPlatform() {
     // A console reader that goes away must not kill the run before the
@@ -287,16 +288,23 @@ class PosixPlatform final : public Platform {
     return EnvironmentLocaleIsUtf8() ? TextEncoding::kUtf8 : TextEncoding::kCp932;
   }
   TextEncoding FileNameEncoding() override { return UserTextEncoding(); }
+  void WriteUserText(std::string_view text) override { WriteStandardOutput(text); }
+  // A terminal program never owns its window.
+  bool OwnsConsoleWindow() override { return false; }
 
  private:
   char date_[128] = {};
 };
 
-}  // namespace
-
-Platform& SystemPlatform() {
+PosixPlatform& ThePlatform() {
   static PosixPlatform platform;
   return platform;
 }
+
+}  // namespace
+
+Platform& SystemPlatform() { return ThePlatform(); }
+
+PersonConsole& SystemPersonConsole() { return ThePlatform(); }
 
 }  // namespace tw

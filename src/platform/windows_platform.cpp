@@ -19,6 +19,7 @@
 #include <iterator>
 #include <string_view>
 
+#include "platform/person_console.h"
 #include "platform/platform.h"
 
 namespace tw {
@@ -126,7 +127,7 @@ void WriteAllToDescriptor(int descriptor, std::string_view bytes) {
   }
 }
 
-class WindowsPlatform final : public Platform {
+class WindowsPlatform final : public Platform, public PersonConsole {
  public:
   WindowsPlatform() {
     // CR LF goes out as written; in text mode the runtime would make it
@@ -403,11 +404,15 @@ class WindowsPlatform final : public Platform {
   wchar_t full_path_[32768] = {};
 };
 
-}  // namespace
-
-Platform& SystemPlatform() {
+WindowsPlatform& ThePlatform() {
   static WindowsPlatform platform;
   return platform;
 }
+
+}  // namespace
+
+Platform& SystemPlatform() { return ThePlatform(); }
+
+PersonConsole& SystemPersonConsole() { return ThePlatform(); }
 
 }  // namespace tw

@@ -15,6 +15,7 @@
 #include "check/check.h"
 #include "merge/merged_rows.h"
 #include "run/run.h"
+#include "support/fake_person_console.h"
 #include "support/fake_platform.h"
 #include "support/report_figures.h"
 #include "support/sjis.h"
@@ -121,13 +122,14 @@ TEST(CheckPropertyTest, PredictsWhatTallyWeaveWrites) {
     for (int t = 0; t < table_count; ++t) tables.push_back(maker.Table());
     FakePlatform program;
     FakePlatform check;
+    testing::FakePersonConsole person;
     const std::vector<std::string_view> names = AddTables(program, tables);
     AddTables(check, tables);
     program.SetConsoleInput(testing::AnswersNaming(names));
     const int status = RunTallyWeave(program);
 
     CheckSummary summary;
-    const int check_status = RunCheck(check, names, &summary);
+    const int check_status = RunCheck(check, person, names, &summary);
     ASSERT_NE(check_status, kCheckCannotRun) << "seed " << seed;
     ASSERT_EQ(summary.table_count, table_count);
 
@@ -217,9 +219,10 @@ TEST(CheckPropertyTest, JudgesWhatFitsByTheReportsFields) {
 
   // The check's places: "finding<TAB>table<TAB>line<TAB>kind".
   FakePlatform check;
+  testing::FakePersonConsole person;
   check.AddFile("a.csv", table);
   check.AddFile("b.csv", "");
-  RunCheck(check, std::vector<std::string_view>{"--places", "a.csv", "b.csv"});
+  RunCheck(check, person, std::vector<std::string_view>{"--places", "a.csv", "b.csv"});
   std::set<std::string> found;
   std::istringstream places(check.console_output());
   for (std::string place; std::getline(places, place);) {

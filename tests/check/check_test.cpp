@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "support/allocation_count.h"
+#include "support/fake_person_console.h"
 #include "support/fake_platform.h"
 #include "support/marked_platform.h"
 #include "support/sjis.h"
@@ -26,19 +27,10 @@ using ::tw::testing::Sjis;
 
 // A platform whose user reads UTF-8, or whose program has a console window
 // of its own.
-class UserPlatform : public FakePlatform {
- public:
-  TextEncoding user_encoding = TextEncoding::kCp932;
-  bool own_window = false;
-  std::string user_text;
+class UserPlatform : public FakePlatform, public testing::FakePersonConsole {};
 
-  TextEncoding UserTextEncoding() override { return user_encoding; }
-  void WriteUserText(std::string_view text) override { user_text.append(text); }
-  bool OwnsConsoleWindow() override { return own_window; }
-};
-
-int Check(Platform& platform, std::vector<std::string_view> arguments) {
-  return RunCheck(platform, arguments);
+int Check(UserPlatform& platform, std::vector<std::string_view> arguments) {
+  return RunCheck(platform, platform, arguments);
 }
 
 TEST(CheckTest, WritesInTheEncodingThePlatformNames) {
@@ -138,8 +130,9 @@ TEST(CheckTest, ACheckAsksForNoMemory) {
                      "1,N,C,80\n1,N,C,70\n2,M 5\n");
     platform.AddFile("a.TBL.csv", "");
     testing::MarkedPlatform marked(platform);
+    testing::MarkedPersonConsole marked_person(platform);
     const testing::AllocationCount count;
-    RunCheck(marked, arguments);
+    RunCheck(marked, marked_person, arguments);
     EXPECT_EQ(count.requests(), 0u) << arguments.size();
     EXPECT_FALSE(platform.user_text.empty());
   }

@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "support/fake_person_console.h"
 #include "support/fake_platform.h"
 
 namespace tw {
@@ -21,7 +22,8 @@ constexpr Phrase kBracketed{u8"[{0}]", u8"[{0}]"};
 std::string ShownInUtf8(const Arg& arg) {
   FakePlatform platform;
   {
-    UserText text(platform, TextEncoding::kUtf8, TextEncoding::kUtf8, /*english=*/true,
+    testing::FakePersonConsole person;
+    UserText text(platform, person, TextEncoding::kUtf8, TextEncoding::kUtf8, /*english=*/true,
                   /*as_bytes=*/true);
     text.Say(kBracketed, {arg});
   }  // written out when it ends

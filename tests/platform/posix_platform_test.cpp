@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/person_console.h"
 #include "platform/platform.h"
 #include "support/scratch_directory.h"
 
@@ -186,8 +187,8 @@ TEST(PosixPlatformTextTest, UserTextEncodingFollowsTheLocale) {
   const std::string saved_value = saved != nullptr ? saved : "";
   for (const Case& c : cases) {
     ::setenv("LC_ALL", c.locale, 1);
-    EXPECT_EQ(SystemPlatform().UserTextEncoding(), c.expected) << c.locale;
-    EXPECT_EQ(SystemPlatform().FileNameEncoding(), c.expected) << c.locale;
+    EXPECT_EQ(SystemPersonConsole().UserTextEncoding(), c.expected) << c.locale;
+    EXPECT_EQ(SystemPersonConsole().FileNameEncoding(), c.expected) << c.locale;
   }
   if (saved != nullptr) {
     ::setenv("LC_ALL", saved_value.c_str(), 1);

@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/person_console.h"
 #include "platform/platform.h"
 #include "support/read_in_pieces.h"
 
@@ -260,7 +261,7 @@ TEST_F(WindowsPlatformTest, DateTextIsMonthDayYearAndTime) {
 // then goes out as the CP932 bytes a Japanese Windows writes, and the
 // program shares no console window of its own that would close at its end.
 TEST_F(WindowsPlatformTest, RedirectedOutputTakesCp932AndOwnsNoWindow) {
-  Platform& platform = SystemPlatform();
+  PersonConsole& platform = SystemPersonConsole();
   EXPECT_EQ(platform.UserTextEncoding(), TextEncoding::kCp932);
   EXPECT_EQ(platform.FileNameEncoding(), TextEncoding::kCp932);
   EXPECT_FALSE(platform.OwnsConsoleWindow());

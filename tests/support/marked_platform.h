@@ -8,6 +8,7 @@
 #include <span>
 #include <string_view>
 
+#include "platform/person_console.h"
 #include "platform/platform.h"
 #include "support/allocation_count.h"
 
@@ -73,25 +74,35 @@ class MarkedPlatform : public Platform {
     const InsidePlatform inside;
     return platform_.LocalDateText();
   }
-  TextEncoding UserTextEncoding() override {
-    const InsidePlatform inside;
-    return platform_.UserTextEncoding();
-  }
-  TextEncoding FileNameEncoding() override {
-    const InsidePlatform inside;
-    return platform_.FileNameEncoding();
-  }
-  void WriteUserText(std::string_view text) override {
-    const InsidePlatform inside;
-    platform_.WriteUserText(text);
-  }
-  bool OwnsConsoleWindow() override {
-    const InsidePlatform inside;
-    return platform_.OwnsConsoleWindow();
-  }
 
  private:
   Platform& platform_;
+};
+
+// The same for the person at the console.
+class MarkedPersonConsole : public PersonConsole {
+ public:
+  explicit MarkedPersonConsole(PersonConsole& person) : person_(person) {}
+
+  TextEncoding UserTextEncoding() override {
+    const InsidePlatform inside;
+    return person_.UserTextEncoding();
+  }
+  TextEncoding FileNameEncoding() override {
+    const InsidePlatform inside;
+    return person_.FileNameEncoding();
+  }
+  void WriteUserText(std::string_view text) override {
+    const InsidePlatform inside;
+    person_.WriteUserText(text);
+  }
+  bool OwnsConsoleWindow() override {
+    const InsidePlatform inside;
+    return person_.OwnsConsoleWindow();
+  }
+
+ private:
+  PersonConsole& person_;
 };
 
 }  // namespace tw::testing
