@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "textio/bytes.h"
+#include "layout/bit_cast.h"
 
 namespace tw {
 namespace {

@@ -5,7 +5,7 @@
 #include <limits>
 #include <utility>
 
-#include "textio/bytes.h"
+#include "layout/bit_cast.h"
 
 namespace tw {
 namespace {

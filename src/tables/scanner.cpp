@@ -7,9 +7,9 @@
 #include <cstring>
 #include <limits>
 
+#include "layout/bit_cast.h"
 #include "tables/extended_float.h"
 #include "textio/buffers.h"
-#include "textio/bytes.h"
 
 namespace tw {
 namespace {

@@ -1,14 +1,11 @@
 // Small helpers over byte strings. Only the byte 0x20 counts as a blank.
-// BitCast reads the bytes of one value as another type.
 #ifndef TALLYWEAVE_TEXTIO_BYTES_H_
 #define TALLYWEAVE_TEXTIO_BYTES_H_
 
 #include <array>
 #include <charconv>
 #include <cstddef>
-#include <cstring>
 #include <string_view>
-#include <type_traits>
 
 namespace tw {
 
@@ -53,18 +50,6 @@ class FixedText {
   std::array<char, Capacity> text_{};
   std::size_t size_ = 0;
 };
-
-// The object representation of `from` read as a `To`, as std::bit_cast does;
-// written out because not every standard library the program is built with
-// has std::bit_cast yet.
-template <class To, class From>
-To BitCast(const From& from) {
-  static_assert(sizeof(To) == sizeof(From), "BitCast needs types of one size");
-  static_assert(std::is_trivially_copyable_v<To> && std::is_trivially_copyable_v<From>);
-  To to;
-  std::memcpy(&to, &from, sizeof to);
-  return to;
-}
 
 }  // namespace tw
 
