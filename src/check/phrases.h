@@ -408,15 +408,15 @@ inline constexpr Phrase kExamRange(
     u8"してください。",
     u8"the exam number \u201c{0}\u201d does not fit the report's {1}-column exam number field: "
     u8"it shows {2}. Use at most {1} digits.");
+// Typed digits, minus signs or an exponent; {2}: the number as it should be
+// written; {3}: kFixDoesThis when a corrected copy mends it, else nothing.
 inline constexpr Phrase kExamTypedRead(
-    u8"受験番号「{0}」は {1} と読まれます。半角で {2} と書いてください（--fix で直せます）。",
-    u8"the exam number \u201c{0}\u201d is read as {1}. Write it in half-width characters: {2} "
-    u8"(--fix does this).");
+    u8"受験番号「{0}」は {1} と読まれます。半角で {2} と書いてください{3}。",
+    u8"the exam number \u201c{0}\u201d is read as {1}. Write it in half-width characters: "
+    u8"{2}{3}.");
 inline constexpr Phrase kExamExponent(
-    u8"受験番号「{0}」は {1} と読まれます。指数を使わずに {2} と書いてください（--fix "
-    u8"で直せます）。",
-    u8"the exam number \u201c{0}\u201d is read as {1}. Write it without an exponent: {2} (--fix "
-    u8"does this).");
+    u8"受験番号「{0}」は {1} と読まれます。指数を使わずに {2} と書いてください{3}。",
+    u8"the exam number \u201c{0}\u201d is read as {1}. Write it without an exponent: {2}{3}.");
 inline constexpr Phrase kExamOther(
     u8"受験番号「{0}」は {1} と読まれます。数字だけで書いてください。",
     u8"the exam number \u201c{0}\u201d is read as {1}. Write it in digits only.");
@@ -431,14 +431,13 @@ inline constexpr Phrase kScoreAbsent(
     u8"すると、0 点と区別できます。",
     u8"the score \u201c{0}\u201d is not a number: the report shows {1}. For an absentee write -1 "
     u8"or another negative value, which tells absence from a mark of 0.");
+// As kExamTypedRead.
 inline constexpr Phrase kScoreTyped(
-    u8"得点「{0}」は {1} と読まれます。半角で {2} と書いてください（--fix で直せます）。",
-    u8"the score \u201c{0}\u201d is read as {1}. Write it in half-width characters: {2} (--fix "
-    u8"does this).");
+    u8"得点「{0}」は {1} と読まれます。半角で {2} と書いてください{3}。",
+    u8"the score \u201c{0}\u201d is read as {1}. Write it in half-width characters: {2}{3}.");
 inline constexpr Phrase kScoreExponent(
-    u8"得点「{0}」は {1} と読まれます。指数を使わずに {2} と書いてください（--fix で直せます）。",
-    u8"the score \u201c{0}\u201d is read as {1}. Write it without an exponent: {2} (--fix does "
-    u8"this).");
+    u8"得点「{0}」は {1} と読まれます。指数を使わずに {2} と書いてください{3}。",
+    u8"the score \u201c{0}\u201d is read as {1}. Write it without an exponent: {2}{3}.");
 // {1} and {2}: the lowest and highest value the field shows; {3}: what it
 // shows then.
 inline constexpr Phrase kScoreRange(

@@ -36,6 +36,9 @@ constexpr auto kHighestScore = ScoreExtreme(/*lowest=*/false);
 
 std::string_view TextOf(std::span<const char> text) { return {text.data(), text.size()}; }
 
+// Said after the advice when a corrected copy follows it.
+Arg FixText(bool fixable) { return fixable ? Arg(say::kFixDoesThis) : Arg(say::kNothing); }
+
 // The byte of the line at which `cell` ends (a view into the row's text,
 // whose first line is the line itself).
 std::size_t EndInLine(const TableRow& row, const Cell& cell) {
@@ -242,11 +245,13 @@ void Checker::CheckExamNumber(std::int32_t t, const TableRow& row, const PupilRe
   if (!FitsExamNumberField(shown.exam_number)) {
     out_.Line(say::kExamRange,
               {written, kExamNumberWidth, Arg::ProgramText(TextOf(kExamNumberAsterisks))});
-  } else if (fixable) {
+  } else if (exam.kind == NumberKind::kNumber && exam.integral && typed) {
+    // What to write is said even where a copy cannot mend it (a character
+    // elsewhere in the row without a Shift_JIS form).
     std::array<char, 64> plain{};
     const std::size_t size = PlainNumberText(pupil.exam_text, Table(t).encoding, plain);
     out_.Line(exam.exponent ? say::kExamExponent : say::kExamTypedRead,
-              {written, read, TableText(t, {plain.data(), size})});
+              {written, read, TableText(t, {plain.data(), size}), FixText(fixable)});
   } else if (exam.kind == NumberKind::kNumber && !exam.integral) {
     out_.Line(say::kExamDecimals, {written, read});
   } else {
@@ -276,11 +281,11 @@ void Checker::CheckScore(std::int32_t t, const TableRow& row, const PupilReading
     out_.Line(say::kScoreRange,
               {written, Arg::ProgramText(TextOf(kLowestScore)),
                Arg::ProgramText(TextOf(kHighestScore)), Arg::ProgramText(TextOf(kScoreAsterisks))});
-  } else if (fixable) {
+  } else if (score.kind == NumberKind::kNumber && typed) {
     std::array<char, 64> plain{};
     const std::size_t size = PlainNumberText(pupil.score_text, Table(t).encoding, plain);
     out_.Line(score.exponent ? say::kScoreExponent : say::kScoreTyped,
-              {written, read, TableText(t, {plain.data(), size})});
+              {written, read, TableText(t, {plain.data(), size}), FixText(fixable)});
   } else {
     out_.Line(say::kScoreOther, {written, read});
   }

@@ -174,13 +174,14 @@ CASES = {
         'eigo.v2.csv': sjis([HEADER, '30001\t佐藤颯\t鈴木\t55']).replace(b',', b'\t'),
     }, ['--fix', 'kokugo.csv', 'sugaku.csv', 'eigo.v2.csv']),
     # A corrected copy is never written over an existing file, and a table
-    # with characters that Shift_JIS lacks is not converted.
+    # with characters that Shift_JIS lacks is not converted (what to write in
+    # a row it cannot mend is still said).
     'fix_refused': ({
         'a.csv': sjis([HEADER, '1,"佐藤",3A,80']),
         'a.fixed.csv': b'keep\r\n',
     }, ['--fix', 'a.csv']),
     'fix_unencodable': ({
-        'a.csv': utf8([HEADER, '1,佐藤ⓐ,3A,80', '2,鈴木,3A,70']),
+        'a.csv': utf8([HEADER, '1,佐藤ⓐ,3A,80', '2,鈴木,3A,70', '3,高橋ⓑ,3A,９０']),
     }, ['--fix', 'a.csv']),
     # Only the places, for scripts.
     'places': ({
