@@ -10,7 +10,7 @@
 //   tallyweave-check --help | --version
 //
 // Output is text for a person, in Japanese (English with --english), in
-// the encoding the platform says the user's console shows unless
+// the encoding the person's console shows (PersonConsole) unless
 // --encoding names one. --places lists the findings' places for scripts
 // instead: "<finding>\t<table letter or ->\t<line, 0 for a whole
 // table>\t<kind>" a line, then "summary\t<findings>\t<1 when tallyweave
