@@ -125,10 +125,6 @@ class ConsoleSource : public ByteSource {
   Platform& platform_;
 };
 
-// Why a table cannot be opened, in the check's words. The platform's text
-// is valid until its next ErrorText(), so the result must be used at once.
-Arg ReasonOf(Platform& platform, SysError error);
-
 // tallyweave's reading of a corrected row: whether it stores the row, and
 // what it then shows.
 struct FixedReading {
@@ -152,6 +148,9 @@ class Checker {
   int Run(std::span<const std::string_view> tables, bool fix, bool ask, CheckSummary* summary);
 
  private:
+  // Opens table `t` as tallyweave does; kNoFile, after saying why, when it
+  // cannot be opened.
+  FileHandle OpenTable(std::int32_t t);
   bool ReadTable(std::int32_t t);
   bool SurveyTable(std::int32_t t);
   void CheckRow(std::int32_t t, const TableRow& row);

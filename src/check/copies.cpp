@@ -10,23 +10,19 @@ namespace tw::checker_internal {
 
 bool Checker::WriteCopy(std::int32_t t, std::string_view copy_name) {
   TableState& table = Table(t);
-  const std::string_view name = TrimTrailingBlanks(View(table.answer));
-  const OpenResult source = platform_.OpenFile(name, Access::kRead, /*create=*/false);
-  if (!source.error.ok()) {
-    out_.Line(say::kCannotOpen, {Arg::FileName(table.name), ReasonOf(platform_, source.error)});
-    return false;
-  }
+  const FileHandle source = OpenTable(t);
+  if (source == kNoFile) return false;
   // Never over anything: a name taken since it was looked at is refused.
   const OpenResult copy = platform_.CreateNewFile(copy_name);
   if (copy.error.kind == ErrorKind::kExists) {
     out_.Line(say::kFixExists, {Arg::FileName(copy_name)});
-    platform_.CloseFile(source.handle);
+    platform_.CloseFile(source);
     return false;
   }
   if (!copy.error.ok()) {
     out_.Line(say::kFixCannotWrite,
               {Arg::FileName(copy_name), Arg::SystemText(platform_.ErrorText(copy.error))});
-    platform_.CloseFile(source.handle);
+    platform_.CloseFile(source);
     return false;
   }
   std::size_t pending = 0;
@@ -45,7 +41,7 @@ bool Checker::WriteCopy(std::int32_t t, std::string_view copy_name) {
     }
   };
   ColumnMap columns;
-  state_.rows.Start(platform_, source.handle, table.survey);
+  state_.rows.Start(platform_, source, table.survey);
   while (state_.rows.Next(state_.row)) {
     const RowReading reading = ReadRow(state_.row.cells, columns, table.encoding);
     if (reading.kind == RowKind::kHeader && reading.names_columns) columns = reading.columns;
@@ -59,7 +55,7 @@ bool Checker::WriteCopy(std::int32_t t, std::string_view copy_name) {
   }
   const SysError closed = platform_.CloseFile(copy.handle);
   if (error.ok()) error = closed;
-  platform_.CloseFile(source.handle);
+  platform_.CloseFile(source);
   if (!error.ok()) {
     out_.Line(say::kFixCannotWrite,
               {Arg::FileName(copy_name), Arg::SystemText(platform_.ErrorText(error))});

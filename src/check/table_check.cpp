@@ -19,8 +19,6 @@ std::uint64_t HashBytes(std::string_view bytes) {
   return hash;
 }
 
-}  // namespace
-
 // Why a table cannot be opened, as the run's failure report tells it, in
 // the check's words. A table is opened as any file is, which meets none of
 // the refusals of the report's open (a device, a file in use, a link to
@@ -43,26 +41,36 @@ Arg ReasonOf(Platform& platform, SysError error) {
   return Arg::SystemText(platform.ErrorText(error));
 }
 
-bool Checker::SurveyTable(std::int32_t t) {
-  TableState& table = Table(t);
+}  // namespace
+
+FileHandle Checker::OpenTable(std::int32_t t) {
+  const TableState& table = Table(t);
+  // Opened as tallyweave opens it: the answer without its trailing blanks.
   const std::string_view name = TrimTrailingBlanks(View(table.answer));
   const OpenResult opened = platform_.OpenFile(name, Access::kRead, /*create=*/false);
   if (!opened.error.ok()) {
     out_.Line(say::kCannotOpen, {Arg::FileName(table.name), ReasonOf(platform_, opened.error)});
-    return false;
+    return kNoFile;
   }
+  return opened.handle;
+}
+
+bool Checker::SurveyTable(std::int32_t t) {
+  TableState& table = Table(t);
+  const FileHandle file = OpenTable(t);
+  if (file == kNoFile) return false;
   for (;;) {
-    const IoResult read = platform_.ReadFile(opened.handle, state_.survey_buffer);
+    const IoResult read = platform_.ReadFile(file, state_.survey_buffer);
     if (!read.error.ok()) {
       out_.Line(say::kCannotRead,
                 {Arg::FileName(table.name), 0, Arg::SystemText(platform_.ErrorText(read.error))});
-      platform_.CloseFile(opened.handle);
+      platform_.CloseFile(file);
       return false;
     }
     if (read.bytes == 0) break;
     table.survey.Feed(std::string_view(state_.survey_buffer.data(), read.bytes));
   }
-  platform_.CloseFile(opened.handle);
+  platform_.CloseFile(file);
   table.encoding = table.survey.encoding();
   return true;
 }
@@ -71,14 +79,9 @@ bool Checker::ReadTable(std::int32_t t) {
   TableState& table = Table(t);
   out_.Line(say::kTableHeading, {Arg::ProgramText(TableLetter(t)), Arg::FileName(table.name)});
   if (!SurveyTable(t)) return false;
-  // Opened as tallyweave opens it: the answer without its trailing blanks.
-  const std::string_view name = TrimTrailingBlanks(View(table.answer));
-  const OpenResult opened = platform_.OpenFile(name, Access::kRead, /*create=*/false);
-  if (!opened.error.ok()) {
-    out_.Line(say::kCannotOpen, {Arg::FileName(table.name), ReasonOf(platform_, opened.error)});
-    return false;
-  }
-  const IdentifyResult identity = platform_.IdentifyFile(opened.handle);
+  const FileHandle file = OpenTable(t);
+  if (file == kNoFile) return false;
+  const IdentifyResult identity = platform_.IdentifyFile(file);
   table.id = identity.id;
   table.identified = identity.error.ok();
   for (std::int32_t other = 1; other < t; ++other) {
@@ -94,9 +97,9 @@ bool Checker::ReadTable(std::int32_t t) {
     if (findings_->At(Kind::kTableName, t, 0, false)) out_.Line(say::kTableNameTooLong);
   }
 
-  state_.rows.Start(platform_, opened.handle, table.survey);
+  state_.rows.Start(platform_, file, table.survey);
   while (state_.rows.Next(state_.row)) CheckRow(t, state_.row);
-  platform_.CloseFile(opened.handle);
+  platform_.CloseFile(file);
   if (!state_.rows.error().ok()) {
     out_.Line(say::kCannotRead, {Arg::FileName(table.name), table.lines,
                                  Arg::SystemText(platform_.ErrorText(state_.rows.error()))});
