@@ -55,18 +55,7 @@ int Checker::Run(std::span<const std::string_view> tables, bool fix, bool ask,
   if (!fix && ask && findings.fixable() > 0) fix = AskToFix();
   bool copies_written = true;
   if (fix) copies_written = WriteCopies();
-  if (places_) {
-    platform_.WriteStandardOutput("summary\t");
-    std::array<char, 16> digits{};
-    std::size_t at = digits.size();
-    auto n = static_cast<std::uint32_t>(findings.count());
-    do {
-      digits[--at] = static_cast<char>('0' + n % 10);
-      n /= 10;
-    } while (n != 0);
-    platform_.WriteStandardOutput(std::string_view(digits.data() + at, digits.size() - at));
-    platform_.WriteStandardOutput(run_stops_ ? "\t1\n" : "\t0\n");
-  }
+  findings.ListSummary(run_stops_);
   if (summary != nullptr) {
     summary->table_count = table_count_;
     for (std::size_t t = 0; t < static_cast<std::size_t>(table_count_); ++t) {

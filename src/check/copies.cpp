@@ -149,13 +149,7 @@ bool Checker::WriteCopies() {
     const std::string_view copy = copy_names[static_cast<std::size_t>(t - 1)];
     const std::string_view answer = copy.empty() ? Table(t).name : copy;
     out_.Line(say::kFixAnswer, {Arg::ProgramText(TableLetter(t)), Arg::FileName(answer)});
-    if (findings_->listing_places()) {
-      platform_.WriteStandardOutput("answer\t");
-      platform_.WriteStandardOutput(TableLetter(t));
-      platform_.WriteStandardOutput("\t");
-      platform_.WriteStandardOutput(answer);
-      platform_.WriteStandardOutput("\n");
-    }
+    findings_->ListAnswer(t, answer);
   }
   if (findings_->count() > findings_->fixable()) out_.Line(say::kFixLeft);
   return true;

@@ -1,6 +1,6 @@
 #include "check/findings.h"
 
-#include <array>
+#include "textio/bytes.h"
 
 namespace tw {
 namespace {
@@ -24,32 +24,27 @@ void Findings::Begin(say::Kind kind, bool fixable) {
 void Findings::WritePlace(std::string_view where, std::int32_t line) {
   if (!places_) return;
   // Numbers of at most ten digits, a letter and a kind: a short line.
-  std::array<char, 96> text{};
-  std::size_t size = 0;
-  const auto put = [&](std::string_view piece) {
-    for (const char byte : piece) {
-      if (size < text.size()) text[size++] = byte;
-    }
-  };
-  const auto put_number = [&](std::int32_t number) {
-    std::array<char, 12> digits{};
-    std::size_t at = digits.size();
-    auto magnitude = static_cast<std::uint32_t>(number < 0 ? 0 : number);
-    do {
-      digits[--at] = static_cast<char>('0' + magnitude % 10);
-      magnitude /= 10;
-    } while (magnitude != 0);
-    put(std::string_view(digits.data() + at, digits.size() - at));
-  };
-  put_number(count_);
-  put("\t");
-  put(where);
-  put("\t");
-  put_number(line);
-  put("\t");
-  put(say::kKindIds[IndexOf(kind_)]);
-  put("\n");
-  platform_.WriteStandardOutput(std::string_view(text.data(), size));
+  FixedText<96> text;
+  text.Append(count_).Append("\t").Append(where).Append("\t").Append(line).Append("\t");
+  text.Append(say::kKindIds[IndexOf(kind_)]).Append("\n");
+  platform_.WriteStandardOutput(text.view());
+}
+
+void Findings::ListAnswer(std::int32_t table, std::string_view answer) {
+  if (!places_) return;
+  // The name as given, however long.
+  platform_.WriteStandardOutput("answer\t");
+  platform_.WriteStandardOutput(TableLetter(table));
+  platform_.WriteStandardOutput("\t");
+  platform_.WriteStandardOutput(answer);
+  platform_.WriteStandardOutput("\n");
+}
+
+void Findings::ListSummary(bool run_stops) {
+  if (!places_) return;
+  FixedText<32> text;
+  text.Append("summary\t").Append(count_).Append(run_stops ? "\t1\n" : "\t0\n");
+  platform_.WriteStandardOutput(text.view());
 }
 
 bool Findings::At(say::Kind kind, std::int32_t table, std::int32_t line, bool fixable,

@@ -42,9 +42,14 @@ class Findings {
   void SayMoreOfKinds(std::int32_t table);
   void SayMoreOverAll();
 
+  // The lines that end a listing for a script: the name to answer for
+  // table `table` once copies are written, then "summary" with the count
+  // and whether tallyweave stops. Nothing when places are not listed.
+  void ListAnswer(std::int32_t table, std::string_view answer);
+  void ListSummary(bool run_stops);
+
   std::int32_t count() const { return count_; }
   std::int32_t fixable() const { return fixable_; }
-  bool listing_places() const { return places_; }
 
  private:
   void Begin(phrases::Kind kind, bool fixable);
