@@ -36,40 +36,6 @@ constexpr Phrase kLineBreak(u8"〔改行〕", u8"[line break]");
 
 }  // namespace
 
-Utf8Character DecodeUtf8(std::string_view bytes) {
-  const auto lead = static_cast<unsigned char>(bytes[0]);
-  if (lead < 0x80) return {lead, 1};
-  std::size_t length = 0;
-  char32_t code_point = 0;
-  char32_t minimum = 0;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-    code_point = lead & 0x1F;
-    minimum = 0x80;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    code_point = lead & 0x0F;
-    minimum = 0x800;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    code_point = lead & 0x07;
-    minimum = 0x10000;
-  } else {
-    return {};
-  }
-  if (bytes.size() < length) return {};
-  for (std::size_t k = 1; k < length; ++k) {
-    const auto trail = static_cast<unsigned char>(bytes[k]);
-    if ((trail & 0xC0) != 0x80) return {};
-    code_point = (code_point << 6) | (trail & 0x3F);
-  }
-  if (code_point < minimum || code_point > 0x10FFFF ||
-      (code_point >= 0xD800 && code_point <= 0xDFFF)) {
-    return {};
-  }
-  return {code_point, length};
-}
-
 UserText::UserText(Platform& platform, PersonConsole& person, TextEncoding output,
                    TextEncoding file_names, bool english, bool as_bytes)
     : platform_(platform),

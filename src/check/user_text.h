@@ -140,15 +140,6 @@ class UserText {
   std::size_t size_ = 0;
 };
 
-// The code point of the UTF-8 sequence at the start of `bytes` and its
-// length; code point 0 and length 1 for a byte that starts no well-formed
-// sequence.
-struct Utf8Character {
-  char32_t code_point = 0;
-  std::size_t length = 1;
-};
-Utf8Character DecodeUtf8(std::string_view bytes);
-
 }  // namespace tw
 
 #endif  // TALLYWEAVE_CHECK_USER_TEXT_H_

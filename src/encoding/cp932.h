@@ -72,8 +72,10 @@ struct Utf8Step {
   std::size_t length = 0;
 };
 
-constexpr Utf8Step FirstCharacter(std::u8string_view utf8) {
-  const char8_t lead = utf8[0];
+// For the program's own texts (char8_t) and for table bytes (char) alike.
+template <class Char>
+constexpr Utf8Step FirstCharacter(std::basic_string_view<Char> utf8) {
+  const auto lead = static_cast<unsigned char>(utf8[0]);
   if (lead < 0x80) return {lead, 1};
   // Length of the sequence, payload of its lead byte, and the smallest
   // code point that needs that many bytes.
@@ -97,7 +99,7 @@ constexpr Utf8Step FirstCharacter(std::u8string_view utf8) {
   }
   if (utf8.size() < length) return {};
   for (std::size_t k = 1; k < length; ++k) {
-    const char8_t trail = utf8[k];
+    const auto trail = static_cast<unsigned char>(utf8[k]);
     if ((trail & 0xC0) != 0x80) return {};
     code_point = (code_point << 6) | static_cast<char32_t>(trail & 0x3F);
   }

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 
+#include "encoding/cp932.h"
 #include "encoding/cp932_decode_table.h"
 
 namespace tw {
@@ -22,6 +23,12 @@ Cp932Character DecodeCp932(std::string_view bytes) {
   // The lead bytes 0x81..0x9F come first in the table, then 0xE0..0xFC.
   const unsigned row = lead <= 0x9F ? lead - 0x81u : lead - 0xE0u + (0xA0u - 0x81u);
   return {kCp932DoubleByte[row * kCp932TrailCount + (trail - kCp932TrailFirst)], 2};
+}
+
+Utf8Character DecodeUtf8(std::string_view bytes) {
+  const cp932_internal::Utf8Step step = cp932_internal::FirstCharacter(bytes);
+  if (step.length == 0) return {};
+  return {step.code_point, step.length};
 }
 
 std::size_t EncodeUtf8(char32_t code_point, char* out) {

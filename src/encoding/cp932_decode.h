@@ -1,5 +1,5 @@
-// Decoding CP932 (Windows code page 932) at run time, for showing table
-// contents to a user whose console takes Unicode.
+// Decoding CP932 (Windows code page 932) and UTF-8 at run time, for
+// showing table contents to a user whose console takes Unicode.
 //
 // The program itself never decodes what it reads: names and codes are
 // opaque bytes. Only the table check shows them, and a UTF-8 console needs
@@ -28,6 +28,16 @@ struct Cp932Character {
 // character by itself (length 1); a lead and a trail byte that name no
 // character are taken together (length 2). ASCII decodes to itself.
 Cp932Character DecodeCp932(std::string_view bytes);
+
+struct Utf8Character {
+  char32_t code_point = 0;  // 0: the bytes start no well-formed sequence
+  std::size_t length = 1;   // bytes taken: the sequence's, or 1
+};
+
+// The character at the start of `bytes` (which must not be empty), decoded
+// by the same rules as the encoder's UTF-8 (cp932.h): well-formed UTF-8
+// only.
+Utf8Character DecodeUtf8(std::string_view bytes);
 
 // Writes the UTF-8 form of `code_point` (1 to 4 bytes) to `out` and returns
 // its length.
