@@ -21,12 +21,8 @@
 # (tools/check_dist.py). Publish the files of dist/ as they are. Every
 # step is bounded in time; the timings are printed at the end.
 set -euo pipefail
-exec </dev/null
-root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-cd "$root"
-export DEBIAN_FRONTEND=noninteractive
-source "$root/.ci/timing.sh"
-source "$root/.ci/install-missing.sh"
+# The same start as every CI step: no standard input, the checkout as $root.
+source "$(dirname "${BASH_SOURCE[0]}")/../.ci/prologue.sh"
 
 echo "== dist: packages"
 install_missing cmake make g++ file python3 g++-mingw-w64-x86-64-posix emscripten
