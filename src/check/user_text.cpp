@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "encoding/cp932_decode.h"
+#include "textio/bytes.h"
 
 namespace tw {
 
@@ -172,18 +173,8 @@ void UserText::PutUtf8Bytes(std::string_view bytes, bool in_words) {
 }
 
 void UserText::PutNumber(std::int64_t number) {
-  char digits[kLongestPiece];
-  std::size_t at = sizeof digits;
-  const bool negative = number < 0;
-  // Digits from the right, of the magnitude taken without overflow.
-  std::uint64_t magnitude =
-      negative ? ~static_cast<std::uint64_t>(number) + 1 : static_cast<std::uint64_t>(number);
-  do {
-    digits[--at] = static_cast<char>('0' + magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude != 0);
-  if (negative) digits[--at] = '-';
-  Put(std::string_view(digits + at, sizeof digits - at));
+  FixedText<kLongestPiece> digits;
+  Put(digits.Append(static_cast<long long>(number)).view());
 }
 
 void UserText::PutArg(const Arg& arg) {
