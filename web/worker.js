@@ -9,16 +9,18 @@
 //   {type: 'add', id, file}             reads `file` (a File) into the
 //                                       module's memory under its name
 //   {type: 'remove', nameBytes}
-//   {type: 'check', id, options, listed}  the table check with these
+//   {type: 'check', id, options, listed, fix}  the table check with these
 //                                       arguments (strings) over the tables
-//                                       of the run and the `listed` names
+//                                       of the run and the `listed` names;
+//                                       `fix` comes back with its answer
 // Messages to the page:
 //   {type: 'ready', tableLetters}, {type: 'stopped', reason},
 //   {type: 'awaiting'}, {type: 'console', stream, bytes},
 //   {type: 'written', nameBytes, bytes}, {type: 'copy', nameBytes},
 //   {type: 'ended', status}, {type: 'added', id, nameBytes, stored}
 //   (nameBytes null when the name has no CP932 form),
-//   {type: 'checked', id, status, text}
+//   {type: 'checked', id, status, text, fix, fixable} (fixable: the
+//   findings that corrected copies mend)
 //
 // Names and answers become CP932 as a console on Windows passes typed text
 // on, by the program's own conversion.
