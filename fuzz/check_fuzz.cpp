@@ -19,6 +19,7 @@
 
 #include "check/check.h"
 #include "check/user_text.h"
+#include "encoding/cp932_decode.h"
 #include "run/run.h"
 #include "support/fake_person_console.h"
 #include "support/fake_platform.h"
