@@ -179,7 +179,7 @@ void Checker::CheckReportName() {
     }
     return;
   }
-  const ReportName report(answer, dot);
+  const ReportName report = ReportNameOf(answer, dot);
   const bool cp932_names = cp932_names_;
   const std::size_t report_name_start = FileNameStart(report.view(), cp932_names);
   if (report_name_start == 0) {

@@ -4,9 +4,10 @@
 
 namespace tw {
 
-ReportName::ReportName(const FileNameBuffer& answer, std::size_t dot_position) {
-  length_ = View(answer).substr(0, dot_position).copy(bytes_.data(), dot_position);
-  length_ += kReportSuffix.copy(bytes_.data() + length_, kReportSuffix.size());
+ReportName ReportNameOf(const FileNameBuffer& answer, std::size_t dot_position) {
+  ReportName name;
+  name.Append(View(answer).substr(0, dot_position)).Append(kReportSuffix);
+  return name;
 }
 
 }  // namespace tw

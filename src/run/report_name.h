@@ -4,26 +4,20 @@
 #ifndef TALLYWEAVE_RUN_REPORT_NAME_H_
 #define TALLYWEAVE_RUN_REPORT_NAME_H_
 
-#include <array>
 #include <cstddef>
-#include <string_view>
 
 #include "textio/buffers.h"
+#include "textio/bytes.h"
 
 namespace tw {
 
 // Held apart from the answer buffer so that a dot near the end of a long
-// answer still gives the whole name.
-class ReportName {
- public:
-  // `dot_position` is the 1-based position of the first '.' in `answer`.
-  ReportName(const FileNameBuffer& answer, std::size_t dot_position);
-  std::string_view view() const { return std::string_view(bytes_.data(), length_); }
+// answer still gives the whole name; sized for the longest answer and the
+// suffix, so nothing is ever cut.
+using ReportName = FixedText<kReportNameLength>;
 
- private:
-  std::array<char, kReportNameLength> bytes_{};
-  std::size_t length_ = 0;
-};
+// The name for an answer whose first '.' is at the 1-based `dot_position`.
+ReportName ReportNameOf(const FileNameBuffer& answer, std::size_t dot_position);
 
 }  // namespace tw
 

@@ -57,7 +57,7 @@ ReportFile& StartWithTableA(Channels& io, RunState& state, RunObserver& observer
     console.WaitForReturn();
     EndRun(kExitInputError);
   }
-  const ReportName report_name(state.answer, dot);
+  const ReportName report_name = ReportNameOf(state.answer, dot);
   ShowReportName(console, report_name.view());
   ReportFile& report = io.CreateReport(report_name.view());
   observer.ReportCreated(report_name.view(), report.created());

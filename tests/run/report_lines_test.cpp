@@ -43,13 +43,13 @@ class ReportLinesTest : public ::testing::Test {
 };
 
 TEST_F(ReportLinesTest, HeaderBlockHoldsTitleDateNameAndSeparator) {
-  WriteHeader(ReportName(Answer("r.csv"), 2));
+  WriteHeader(ReportNameOf(Answer("r.csv"), 2));
   EXPECT_EQ(Report(), testing::ReportHeaderBlock("12/14/26 09:30:00", "r.TBL.csv"));
 }
 
 TEST_F(ReportLinesTest, DateLongerThanItsFieldIsCutAt30Bytes) {
   platform_.SetDateText("Monday, the fourteenth of December 2026, 09:30:00");
-  WriteHeader(ReportName(Answer("r.csv"), 2));
+  WriteHeader(ReportNameOf(Answer("r.csv"), 2));
   EXPECT_NE(Report().find(" DATE : Monday, the fourteenth of Dece\r\n"), std::string::npos);
 }
 

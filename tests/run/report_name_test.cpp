@@ -13,7 +13,7 @@ namespace {
 
 std::string DerivedName(const std::string& text) {
   const FileNameBuffer answer = ::tw::testing::Padded<FileNameBuffer>(text);
-  return std::string(ReportName(answer, FirstOccurrence(View(answer), ".")).view());
+  return std::string(ReportNameOf(answer, FirstOccurrence(View(answer), ".")).view());
 }
 
 TEST(ReportNameTest, KeepsEverythingUpToTheFirstDot) {
