@@ -7,6 +7,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "layout/formed_layout.h"
 #include "textio/bytes.h"
 
 namespace tw {
@@ -22,56 +23,6 @@ struct MergedRow {
 // ---------------------------------------------------------------------------
 // Layouts formed, when the program is built, from the number of tables and
 // the widths of a row's fields, so that each is stated once.
-
-// A layout text put together from pieces and numbers. With no storage it
-// only counts the bytes, so that storage of the right size can be made.
-class LayoutForm {
- public:
-  constexpr explicit LayoutForm(char8_t* out) : out_(out) {}
-  constexpr LayoutForm& operator<<(std::u8string_view piece) {
-    for (const char8_t c : piece) Put(c);
-    return *this;
-  }
-  constexpr LayoutForm& operator<<(std::string_view ascii) {
-    for (const char c : ascii) Put(static_cast<char8_t>(c));
-    return *this;
-  }
-  constexpr LayoutForm& operator<<(int number) {
-    if (number >= 10) *this << number / 10;
-    Put(static_cast<char8_t>(u8'0' + number % 10));
-    return *this;
-  }
-  constexpr std::size_t size() const { return size_; }
-
- private:
-  constexpr void Put(char8_t c) {
-    if (out_ != nullptr) out_[size_] = c;
-    ++size_;
-  }
-
-  char8_t* out_;
-  std::size_t size_ = 0;
-};
-
-// A formed layout text, as a Layout takes a literal: its bytes and a zero.
-template <std::size_t N>
-struct FormedLayout {
-  char8_t text[N + 1] = {};
-};
-
-// The layout that `form(LayoutForm&)` puts together.
-template <auto form>
-constexpr auto Formed() {
-  constexpr std::size_t size = [] {
-    LayoutForm counting(nullptr);
-    form(counting);
-    return counting.size();
-  }();
-  FormedLayout<size> formed;
-  LayoutForm writing(formed.text);
-  form(writing);
-  return formed;
-}
 
 // "(//'NO,氏名,個別記号,A番号,A点,B番号,B点,C番号,C点,D番号,D点,試験回数')"
 constexpr auto kColumnHeaderText = Formed<[](LayoutForm& form) {
