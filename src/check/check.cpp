@@ -7,7 +7,9 @@
 #include <string_view>
 
 #include "check/checker.h"
+#include "check/report_writers.h"
 #include "textio/bytes.h"
+#include "textio/line_input.h"
 
 namespace tw {
 namespace checker_internal {
@@ -17,69 +19,15 @@ CheckState& State() {
   return state;
 }
 
-int Checker::Run(std::span<const std::string_view> tables, bool fix, bool ask,
-                 CheckSummary* summary) {
-  state_.counters = RunCounters{};
-  table_count_ = static_cast<std::int32_t>(tables.size());
-  for (std::size_t t = 0; t < tables.size(); ++t) {
-    TableState& table = state_.tables[t];
-    table = TableState{};
-    table.name = tables[t];
-    names_[t] = tables[t];
-    // The answer buffer of tallyweave: the name cut to 128 bytes, blanks after it.
-    table.answer.fill(' ');
-    tables[t].copy(table.answer.data(), std::min(tables[t].size(), kFileNameLength));
-  }
-  Findings findings(platform_, out_, places_, std::span(names_.data(), tables.size()));
-  findings_ = &findings;
-  for (std::int32_t t = 1; t <= table_count_; ++t) {
-    if (!ReadTable(t)) return kCheckCannotRun;
-  }
-  CheckKeys();
-  CheckSplits();
-  findings.SayMoreOverAll();
-  CheckReportName();
-  if (run_stops_) {
-    out_.Line(say::kTotalsStopped, {stored_, state_.index.key_count()});
-    out_.Line(say::kRunStops);
-  } else {
-    out_.Line(say::kTotals, {stored_, state_.index.key_count()});
-  }
-  if (findings.count() == 0) {
-    out_.Line(say::kClean);
-  } else {
-    // The verdict stands last, where the page looks for it.
-    if (findings.fixable() > 0 && !fix) out_.Line(say::kFixableCount, {findings.fixable()});
-    out_.Line(say::kFindingCount, {findings.count()});
-  }
-  if (!fix && ask && findings.fixable() > 0) fix = AskToFix();
-  bool copies_written = true;
-  if (fix) copies_written = WriteCopies();
-  findings.ListSummary(run_stops_);
-  if (summary != nullptr) {
-    summary->table_count = table_count_;
-    for (std::size_t t = 0; t < static_cast<std::size_t>(table_count_); ++t) {
-      summary->lines[t] = state_.tables[t].lines;
-      summary->records[t] = state_.counters.ntab[t];
-      summary->passed_over[t] = state_.tables[t].passed_over;
-    }
-    summary->total = stored_;
-    summary->examinees = state_.index.key_count();
-    summary->run_stops = run_stops_;
-    summary->findings = findings.count();
-    summary->fixable = findings.fixable();
-  }
-  findings_ = nullptr;
-  if (!copies_written) return kCheckCannotRun;
-  return findings.count() == 0 ? kCheckClean : kCheckFindings;
-}
-
 }  // namespace checker_internal
 
 namespace {
 
-using checker_internal::Checker;
+using checker_internal::CheckState;
 using checker_internal::ConsoleSource;
+using checker_internal::State;
+using checker_internal::TableOf;
+using checker_internal::TableState;
 namespace say = phrases;
 
 struct Options {
@@ -88,6 +36,7 @@ struct Options {
   bool english = false;
   bool fix = false;
   bool places = false;
+  bool json = false;
   bool encoding_given = false;
   TextEncoding encoding = TextEncoding::kUtf8;
   std::array<std::string_view, kTableCount + 1> tables{};
@@ -112,6 +61,8 @@ Options ParseOptions(std::span<const std::string_view> arguments) {
         options.fix = true;
       } else if (argument == "--places") {
         options.places = true;
+      } else if (argument == "--json") {
+        options.json = true;
       } else if (argument == "--encoding=utf8" || argument == "--encoding=utf-8") {
         options.encoding_given = true;
         options.encoding = TextEncoding::kUtf8;
@@ -129,8 +80,71 @@ Options ParseOptions(std::span<const std::string_view> arguments) {
   return options;
 }
 
+// Where tallyweave stops, in the order of its run: table A's name, then
+// each table as it is opened and read, then the merge.
+StopPoint StopOf(const CheckState& state, const CheckOutcome& outcome) {
+  const ReportNameOutcome& report = outcome.report;
+  if (!report.formed || report.is_table == 1) return {StopPhase::kBeforeTables, 0, 0};
+  const StopPoint& as_is = state.as_is.stop;
+  for (std::int32_t t = 1; t <= outcome.table_count; ++t) {
+    const TableState& table = state.tables[static_cast<std::size_t>(t - 1)];
+    if (table.name.size() > kFileNameLength || report.is_table == t) {
+      return {StopPhase::kOpening, t, 0};
+    }
+    if (as_is.phase == StopPhase::kReading && as_is.table == t) return as_is;
+  }
+  return as_is;
+}
+
+void StartCheck(CheckState& state, CheckOutcome& outcome, std::span<const std::string_view> tables,
+                PlaceListener* listener) {
+  state.counters = RunCounters{};
+  state.as_is.counters = RunCounters{};
+  state.as_is.stop = {};
+  state.overflow_reported = false;
+  state.findings.Reset(listener);
+  outcome.table_count = static_cast<std::int32_t>(tables.size());
+  outcome.findings = &state.findings;
+  for (std::size_t t = 0; t < tables.size(); ++t) {
+    TableState& table = state.tables[t];
+    table = TableState{};
+    table.name = tables[t];
+    outcome.tables[t].name = tables[t];
+    // The answer buffer of tallyweave: the name cut to 128 bytes, blanks after it.
+    table.answer.fill(' ');
+    tables[t].copy(table.answer.data(), std::min(tables[t].size(), kFileNameLength));
+  }
+}
+
+// Asks whether to write the corrected copies.
+bool AskToFix(Platform& platform, UserText& out) {
+  out.EndLine();
+  out.Say(say::kFixQuestion);
+  out.Flush();
+  std::array<char, 80> storage;
+  LineReader console(storage);
+  ConsoleSource source(platform);
+  LineBuffer answer;
+  const LineRead read = console.ReadLine(source, answer);
+  return read.outcome == ReadOutcome::kLine && (answer[0] == 'y' || answer[0] == 'Y');
+}
+
+void FillSummary(const CheckState& state, const CheckOutcome& outcome, CheckSummary& summary) {
+  summary.table_count = outcome.table_count;
+  for (std::size_t t = 0; t < static_cast<std::size_t>(outcome.table_count); ++t) {
+    summary.lines[t] = outcome.tables[t].lines;
+    summary.records[t] = outcome.tables[t].records;
+    summary.passed_over[t] = outcome.tables[t].passed_over;
+  }
+  summary.total = outcome.records;
+  summary.examinees = outcome.examinees;
+  summary.run_stops = outcome.run_stops();
+  summary.findings = state.findings.causes();
+  summary.fixable = state.findings.mended_causes();
+}
+
 int CheckWith(Platform& platform, PersonConsole& person, const Options& options, UserText& out,
-              CheckSummary* summary) {
+              TextSink& data_sink, CheckSummary* summary) {
   if (!options.bad_option.empty()) {
     out.Line(say::kUnknownOption, {Arg::FileName(options.bad_option)});
     out.Line(say::kUsage);
@@ -151,13 +165,45 @@ int CheckWith(Platform& platform, PersonConsole& person, const Options& options,
     out.Line(say::kUsage);
     return kCheckCannotRun;
   }
+  const bool for_person = !options.places && !options.json;
+  if (!for_person) out.Mute();
+  const bool cp932_names = person.FileNameEncoding() == TextEncoding::kCp932;
   const auto tables = std::span(options.tables.data(), options.table_count);
-  if (options.places) out.Mute();
-  Checker checker(platform, out, options.places, person.FileNameEncoding() == TextEncoding::kCp932);
-  // In a console window of its own, dropped files say nothing of --fix:
-  // the user is asked.
-  const bool ask = person.OwnsConsoleWindow() && !options.places;
-  return checker.Run(tables, options.fix, ask, summary);
+
+  CheckState& state = State();
+  static CheckOutcome outcome;
+  outcome = CheckOutcome{};
+  PlacesReport places(platform);
+  StartCheck(state, outcome, tables, options.places ? &places : nullptr);
+  bool complete = true;
+  for (std::int32_t t = 1; complete && t <= outcome.table_count; ++t) {
+    complete = checker_internal::ReadTable(platform, state, outcome, t);
+  }
+  if (complete) {
+    checker_internal::CheckOverAll(state, outcome);
+    checker_internal::CheckReportName(platform, state, outcome, cp932_names);
+    outcome.stop = StopOf(state, outcome);
+  }
+  PersonReport report(out);
+  report.WriteFindings(outcome);
+  if (complete) {
+    bool fix = options.fix;
+    // In a console window of its own, dropped files say nothing of --fix:
+    // the user is asked.
+    if (!fix && for_person && person.OwnsConsoleWindow() && state.findings.mended_causes() > 0) {
+      fix = AskToFix(platform, out);
+    }
+    if (fix) checker_internal::WriteCopies(platform, state, outcome, cp932_names);
+    report.WriteCopies(outcome);
+    if (options.places) places.WriteEnd(outcome);
+  }
+  if (options.json) {
+    WriteDataReport(data_sink, person.FileNameEncoding(), options.english, outcome);
+  }
+  if (summary != nullptr) FillSummary(state, outcome, *summary);
+  if (!complete) return kCheckCannotRun;
+  if (outcome.copies.failed) return kCheckCannotRun;
+  return state.findings.causes() == 0 ? kCheckClean : kCheckFindings;
 }
 
 }  // namespace
@@ -169,9 +215,12 @@ int RunCheck(Platform& platform, PersonConsole& person, std::span<const std::str
       options.encoding_given ? options.encoding : person.UserTextEncoding();
   int status = kCheckClean;
   {
-    UserText out(platform, person, encoding, person.FileNameEncoding(), options.english,
-                 /*as_bytes=*/options.encoding_given);
-    status = CheckWith(platform, person, options, out, summary);
+    PersonSink to_person(person);
+    StandardOutputSink as_bytes(platform);
+    UserText out(options.encoding_given ? static_cast<TextSink&>(as_bytes)
+                                        : static_cast<TextSink&>(to_person),
+                 encoding, person.FileNameEncoding(), options.english);
+    status = CheckWith(platform, person, options, out, as_bytes, summary);
     if (person.OwnsConsoleWindow()) {
       out.EndLine();
       out.Say(say::kPressReturn);

@@ -1,102 +1,97 @@
 #include "check/findings.h"
 
-#include "textio/bytes.h"
+#include <algorithm>
 
 namespace tw {
-namespace {
 
-namespace say = phrases;
-
-std::size_t IndexOf(say::Kind kind) { return static_cast<std::size_t>(kind); }
-
-}  // namespace
-
-Findings::Findings(Platform& platform, UserText& out, bool places,
-                   std::span<const std::string_view> names)
-    : platform_(platform), out_(out), places_(places), names_(names) {}
-
-void Findings::Begin(say::Kind kind, bool fixable) {
-  ++count_;
-  if (fixable) ++fixable_;
-  kind_ = kind;
+FindingGroup* Findings::GroupOf(const Finding& finding) {
+  const auto same_cause = [&](const FindingGroup& group) {
+    const Finding& first = group.first();
+    return first.kind == finding.kind && first.table == finding.table &&
+           (first.mended_by != 0) == (finding.mended_by != 0) &&
+           first.message.SameCause(finding.message);
+  };
+  const auto end = groups_.begin() + static_cast<std::ptrdiff_t>(group_count_);
+  const auto found = std::find_if(groups_.begin(), end, same_cause);
+  if (found != end) return &*found;
+  if (group_count_ == kMaxGroups) return nullptr;
+  FindingGroup& group = groups_[group_count_++];
+  group = FindingGroup{};
+  group.cause = static_cast<std::int32_t>(group_count_);
+  return &group;
 }
 
-void Findings::WritePlace(std::string_view where, std::int32_t line) {
-  if (!places_) return;
-  // Numbers of at most ten digits, a letter and a kind: a short line.
-  FixedText<96> text;
-  text.Append(count_).Append("\t").Append(where).Append("\t").Append(line).Append("\t");
-  text.Append(say::kKindIds[IndexOf(kind_)]).Append("\n");
-  platform_.WriteStandardOutput(text.view());
+void Findings::Note(FindingGroup& group, const Place& place) {
+  ++places_;
+  ++group.all_places;
+  if (listener_ != nullptr) listener_->PlaceFound(group.cause, group.first().kind, place);
 }
 
-void Findings::ListAnswer(std::int32_t table, std::string_view answer) {
-  if (!places_) return;
-  // The name as given, however long.
-  platform_.WriteStandardOutput("answer\t");
-  platform_.WriteStandardOutput(TableLetter(table));
-  platform_.WriteStandardOutput("\t");
-  platform_.WriteStandardOutput(answer);
-  platform_.WriteStandardOutput("\n");
+void Findings::Add(const Finding& finding) {
+  Add(finding, std::span<const Place>());
 }
 
-void Findings::ListSummary(bool run_stops) {
-  if (!places_) return;
-  FixedText<32> text;
-  text.Append("summary\t").Append(count_).Append(run_stops ? "\t1\n" : "\t0\n");
-  platform_.WriteStandardOutput(text.view());
-}
-
-bool Findings::At(say::Kind kind, std::int32_t table, std::int32_t line, bool fixable,
-                  bool whole_table) {
-  Begin(kind, fixable);
-  WritePlace(TableLetter(table), whole_table ? 0 : line);
-  std::int32_t& shown = per_table_[static_cast<std::size_t>(table - 1)][IndexOf(kind)];
-  if (++shown > say::kShownPerKind) return false;
-  const std::string_view name = names_[static_cast<std::size_t>(table - 1)];
-  if (line == 0) {
-    out_.Say(say::kFilePlace, {Arg::FileName(name)});
+void Findings::Add(const Finding& finding, std::span<const Place> places) {
+  if (finding.stops) stops_ = true;
+  const Place own{finding.table, finding.line};
+  if (places.empty()) places = std::span<const Place>(&own, 1);
+  FindingGroup* group = GroupOf(finding);
+  if (group == nullptr) return;  // beyond the causes one check holds
+  group->mended_by |= finding.mended_by;
+  mending_tables_ |= finding.mended_by;
+  if (group->shown_count < static_cast<std::int32_t>(FindingGroup::kShownWhole)) {
+    ShownFinding& shown = group->shown[static_cast<std::size_t>(group->shown_count++)];
+    shown.finding = finding;
+    shown.place_count = 0;
+    for (const Place& place : places) {
+      if (shown.place_count < static_cast<std::int32_t>(ShownFinding::kListedPlaces)) {
+        shown.places[static_cast<std::size_t>(shown.place_count)] = place;
+      }
+      ++shown.place_count;
+    }
   } else {
-    out_.Say(say::kPlace, {Arg::FileName(name), line});
+    if (group->more_count < static_cast<std::int32_t>(FindingGroup::kListedMore)) {
+      group->more[static_cast<std::size_t>(group->more_count)] = places.front();
+    }
+    ++group->more_count;
   }
-  return true;
+  for (const Place& place : places) Note(*group, place);
 }
 
-bool Findings::OverAll(say::Kind kind, bool fixable) {
-  Begin(kind, fixable);
-  if (++over_all_[IndexOf(kind)] > say::kShownPerKind) return false;
-  if (!over_all_heading_) out_.Line(say::kOverAll);
-  over_all_heading_ = true;
-  out_.Say(say::kIndent);
-  return true;
-}
-
-bool Findings::OfRun(say::Kind kind, bool fixable) {
-  Begin(kind, fixable);
-  WritePlace("-", 0);
-  return true;
-}
-
-void Findings::Place(std::int32_t table, std::int32_t line) {
-  WritePlace(TableLetter(table), line);
-}
-
-void Findings::SayMoreOfKinds(std::int32_t table) {
-  const auto& shown = per_table_[static_cast<std::size_t>(table - 1)];
-  for (std::size_t kind = 0; kind < say::kKindCount; ++kind) {
-    const std::int32_t more = shown[kind] - say::kShownPerKind;
-    if (more > 0) {
-      out_.Line(say::kMoreOfKind, {Arg::FileName(names_[static_cast<std::size_t>(table - 1)]), more,
-                                   say::kKindNames[kind]});
+std::size_t Findings::TableOrder(std::int32_t table,
+                                 std::span<std::size_t, kMaxGroups> order) const {
+  std::size_t count = 0;
+  for (std::size_t g = 0; g < group_count_; ++g) {
+    const Scope scope = groups_[g].scope();
+    if (groups_[g].first().table == table && (scope == Scope::kTable || scope == Scope::kLine)) {
+      order[count++] = g;
     }
   }
+  // Whole-table findings first, in the order of their kinds; then the rest
+  // by the line they were first found at.
+  const auto rank = [&](std::size_t g) {
+    const FindingGroup& group = groups_[g];
+    return group.scope() == Scope::kTable
+               ? std::pair<int, std::int32_t>(0, static_cast<std::int32_t>(group.first().kind))
+               : std::pair<int, std::int32_t>(1, group.first().line);
+  };
+  std::stable_sort(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(count),
+                   [&](std::size_t a, std::size_t b) { return rank(a) < rank(b); });
+  return count;
 }
 
-void Findings::SayMoreOverAll() {
-  for (std::size_t kind = 0; kind < say::kKindCount; ++kind) {
-    const std::int32_t more = over_all_[kind] - say::kShownPerKind;
-    if (more > 0) out_.Line(say::kMoreOverAll, {more, say::kKindNames[kind]});
+std::int32_t Findings::mended_causes() const {
+  return static_cast<std::int32_t>(
+      std::count_if(groups_.begin(), groups_.begin() + static_cast<std::ptrdiff_t>(group_count_),
+                    [](const FindingGroup& group) { return group.mended_by != 0; }));
+}
+
+std::int32_t Findings::mended_in(std::int32_t table) const {
+  std::int32_t count = 0;
+  for (std::size_t g = 0; g < group_count_; ++g) {
+    if ((groups_[g].mended_by & TableBit(table)) != 0) ++count;
   }
+  return count;
 }
 
 }  // namespace tw

@@ -3,55 +3,25 @@
 #include <algorithm>
 #include <array>
 
-#include "encoding/cp932.h"
-
 namespace tw {
 namespace {
 
+constexpr TableEncoding kCp932 = TableEncoding::kCp932;
+
 class RowWriter {
  public:
-  RowWriter(TableEncoding encoding, std::span<char, kFixedRowBytes> out)
-      : encoding_(encoding), out_(out) {}
+  explicit RowWriter(std::span<char, kFixedRowBytes> out) : out_(out) {}
 
-  // `text` in CP932: converted from UTF-8, as it is otherwise.
-  void Put(std::string_view text) {
-    if (encoding_ == TableEncoding::kCp932) {
-      PutBytes(text);
-      return;
-    }
-    while (!text.empty()) {
-      const TableCharacter character = NextCharacter(text, encoding_);
-      const std::uint32_t code = character.code_point == 0 ? 0 : Cp932CodeOf(character.code_point);
-      if (code == 0 && character.code_point != 0) {
-        if (unencodable_ == 0) unencodable_ = character.code_point;
-      } else if (code == 0) {
-        // A byte that is no UTF-8 character cannot be carried over either.
-        if (unencodable_ == 0) unencodable_ = 0xFFFD;
-      } else if (code > 0xFF) {
-        const char pair[2] = {static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)};
-        PutBytes(std::string_view(pair, 2));
-      } else {
-        const char single = static_cast<char>(code);
-        PutBytes(std::string_view(&single, 1));
-      }
-      text.remove_prefix(character.length);
-    }
-  }
-
-  FixedRow result() const { return {size_, unencodable_}; }
-
- private:
-  void PutBytes(std::string_view bytes) {
-    const std::size_t room = out_.size() - size_;
-    const std::size_t kept = std::min(bytes.size(), room);
+  void Put(std::string_view bytes) {
+    const std::size_t kept = std::min(bytes.size(), out_.size() - size_);
     std::copy_n(bytes.begin(), kept, out_.begin() + static_cast<std::ptrdiff_t>(size_));
     size_ += kept;
   }
+  std::size_t size() const { return size_; }
 
-  TableEncoding encoding_;
+ private:
   std::span<char, kFixedRowBytes> out_;
   std::size_t size_ = 0;
-  char32_t unencodable_ = 0;
 };
 
 bool IsOneOfColumns(std::size_t column, const ColumnMap& columns, Role a, Role b) {
@@ -60,9 +30,9 @@ bool IsOneOfColumns(std::size_t column, const ColumnMap& columns, Role a, Role b
 
 }  // namespace
 
-FixedRow FixRow(const TableRow& row, const RowReading& reading, const ColumnMap& columns,
-                TableEncoding encoding, std::span<char, kFixedRowBytes> out) {
-  RowWriter writer(encoding, out);
+std::size_t FixRow(const TableRow& row, const RowReading& reading, const ColumnMap& columns,
+                   const CopyOrder& order, std::span<char, kFixedRowBytes> out) {
+  RowWriter writer(out);
   const Cells& cells = row.cells;
   // A row whose quoted cell holds a separator or a line break needs a
   // judgement: it keeps its bytes (its line breaks as CR LF).
@@ -77,33 +47,50 @@ FixedRow FixRow(const TableRow& row, const RowReading& reading, const ColumnMap&
       text.remove_prefix(end + 1);
     }
     writer.Put(text);
-    return writer.result();
+    return writer.size();
   }
   const bool pupil = reading.kind == RowKind::kPupil;
-  const std::size_t count = pupil ? std::max<std::size_t>(cells.count, kRoleCount) : cells.count;
   std::array<char, 256> number{};
-  for (std::size_t c = 0; c < count; ++c) {
-    if (c > 0) writer.Put(",");
-    const Cell& cell = cells.at(c);
-    std::string_view text = cell.text;
+  // The text of cell `c` of the row, corrected where it is a pupil's.
+  const auto corrected = [&](std::size_t c) -> std::string_view {
+    const std::string_view text = cells.at(c).text;
     if (pupil && IsOneOfColumns(c, columns, Role::kName, Role::kCode)) {
-      text = WithoutInvisibleEnds(text, encoding).text;
-    } else if (pupil && IsOneOfColumns(c, columns, Role::kExamNumber, Role::kScore)) {
-      const PersonNumber read = ReadNumber(text, encoding);
+      return WithoutInvisibleEnds(text, kCp932).text;
+    }
+    if (pupil && IsOneOfColumns(c, columns, Role::kExamNumber, Role::kScore)) {
+      const PersonNumber read = ReadNumber(text, kCp932);
       const bool typed = read.full_width || read.typed_minus || read.exponent;
       if (read.kind == NumberKind::kNumber && typed) {
-        const std::string_view visible = WithoutInvisibleEnds(text, encoding).text;
-        const std::size_t size = PlainNumberText(visible, encoding, number);
-        if (size > 0) text = std::string_view(number.data(), size);
+        const std::string_view visible = WithoutInvisibleEnds(text, kCp932).text;
+        const std::size_t size = PlainNumberText(visible, kCp932, number);
+        if (size > 0) return std::string_view(number.data(), size);
       }
     }
-    writer.Put(text);
+    return text;
+  };
+  std::size_t written = 0;
+  const auto put_cell = [&](std::size_t c) {
+    if (written++ > 0) writer.Put(",");
+    if (c != kNoCell) writer.Put(corrected(c));
+  };
+  if (order.reorders) {
+    // The roles first, where the row has cells at all; then the rest.
+    if (cells.count > 0) {
+      for (const std::size_t c : order.role_cells) put_cell(c < cells.count ? c : kNoCell);
+    }
+    for (std::size_t c = 0; c < cells.count; ++c) {
+      const auto& roles = order.role_cells;
+      if (std::find(roles.begin(), roles.end(), c) == roles.end()) put_cell(c);
+    }
+  } else {
+    const std::size_t count = pupil ? std::max<std::size_t>(cells.count, kRoleCount) : cells.count;
+    for (std::size_t c = 0; c < count; ++c) put_cell(c);
   }
   if (cells.count == kRowCells && !cells.rest.empty()) {
     writer.Put(",");
     writer.Put(cells.rest);
   }
-  return writer.result();
+  return writer.size();
 }
 
 }  // namespace tw

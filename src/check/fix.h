@@ -1,24 +1,28 @@
 // Corrected copies of tables: what tallyweave-check --fix writes.
 //
-// A corrected row changes only what a person does not see, so that
+// A copy is made from the table as a spreadsheet saves it as a CSV in
+// Shift_JIS (check/as_csv.h: UTF-8 and UTF-16 converted, tabs made commas),
+// and a corrected row changes only what a person does not see, so that
 // tallyweave reads it as a person reads the original:
-// - the table in CP932 (a UTF-8 table converted, when every character has a
-//   CP932 form);
 // - no quotation marks around cells, unless a quoted cell holds a
-//   separator or a line break (such a cell is left as it stands);
+//   separator or a line break (such a row is left as it stands);
 // - a pupil's exam number and score with full-width digits, full stops and
 //   typed minus signs in ASCII, and an exponent worked out into plain digits;
 // - a pupil's name and code without blanks and ideographic spaces at their
 //   ends;
-// - a pupil's row with fewer than four cells filled up with empty cells;
-// - cells separated by commas, rows ended by CR LF, no byte order mark and no
-//   final Ctrl-Z.
+// - a pupil's row with fewer cells than the table's four filled up with
+//   empty cells at its end, where no value changes its column;
+// - the columns in tallyweave's order (exam number, name, code, score, then
+//   the rest), where the table holds them elsewhere and the check knows
+//   which is which; a missing code becomes an empty column;
+// - rows ended by CR LF, no final Ctrl-Z.
 // Everything that needs a judgement stays as it is: names and codes too long
 // for the report, pupils twice in a table, absent or empty scores, missing
-// exam numbers, the order of the columns.
+// exam numbers, a table without names or scores.
 #ifndef TALLYWEAVE_CHECK_FIX_H_
 #define TALLYWEAVE_CHECK_FIX_H_
 
+#include <array>
 #include <cstddef>
 #include <span>
 #include <string_view>
@@ -28,20 +32,25 @@
 
 namespace tw {
 
-// Room for a corrected row: every character of a row becomes at most as
-// long in CP932 as it was, and padding adds three commas.
-inline constexpr std::size_t kFixedRowBytes = kRowBytes + 8;
+// Room for a corrected row: no cell grows, and padding and reordering add a
+// few commas.
+inline constexpr std::size_t kFixedRowBytes = kRowBytes + 2 * kRowCells + 8;
 
-struct FixedRow {
-  std::size_t size = 0;  // bytes of the row, without its line end
-  // The first character that has no CP932 form (0 when all have one).
-  char32_t unencodable = 0;
+// The cells of a corrected row: cell i of the copy is cell order[i] of the
+// row (kNoCell: an empty one), then every cell not named, in its order.
+struct CopyOrder {
+  std::array<std::size_t, kRoleCount> role_cells{0, 1, 2, 3};
+  bool reorders = false;  // else the row's own order
+
+  // The order that puts the columns of `meant` in tallyweave's.
+  static CopyOrder Of(const ColumnMap& meant) { return {meant.column, true}; }
 };
 
-// `row` read as `reading` with `columns`, in a table of `encoding`:
-// its corrected bytes in `out`.
-FixedRow FixRow(const TableRow& row, const RowReading& reading, const ColumnMap& columns,
-                TableEncoding encoding, std::span<char, kFixedRowBytes> out);
+// `row`, a row of a Shift_JIS CSV read as `reading` with the person's
+// `columns`: its corrected bytes in `out`; returns their count (without a
+// line end).
+std::size_t FixRow(const TableRow& row, const RowReading& reading, const ColumnMap& columns,
+                   const CopyOrder& order, std::span<char, kFixedRowBytes> out);
 
 }  // namespace tw
 

@@ -87,8 +87,11 @@ inline constexpr Phrase kTableHeading(u8"表 {0}: {1}", u8"Table {0}: {1}");
 inline constexpr Phrase kTableCounts(
     u8"  {0} 行: {1} 件を読み込み、{2} 行を読み飛ばします。",
     u8"  lines: {0}; records stored: {1}; lines passed over: {2}.");
-inline constexpr Phrase kMoreOfKind(u8"  {0}: ほかに {1} 行、同じ種類の指摘があります（{2}）。",
-                                    u8"  {0}: more lines like this ({2}): {1}.");
+inline constexpr Phrase kSameAtMore(u8"  ほかに同じ指摘のある行: ", u8"  The same at ");
+inline constexpr Phrase kSameForMore(u8"  ほかに同じ指摘: ", u8"  The same for ");
+inline constexpr Phrase kLineNumber(u8"{0} 行目", u8"line {0}");
+inline constexpr Phrase kEndOfList(u8"。", u8".");
+inline constexpr Phrase kBare(u8"{0}", u8"{0}");
 inline constexpr Phrase kPlace(u8"  {0} の {1} 行目: ", u8"  {0}, line {1}: ");
 inline constexpr Phrase kFilePlace(u8"  {0}: ", u8"  {0}: ");
 inline constexpr Phrase kIndent(u8"  ", u8"  ");
@@ -97,8 +100,6 @@ inline constexpr Phrase kPlaceInList(u8"{0} の {1} 行目", u8"{0} line {1}");
 inline constexpr Phrase kListSeparator(u8"、", u8", ");
 inline constexpr Phrase kListMore(u8" ほか {0} 行", u8" and {0} more");
 inline constexpr Phrase kOverAll(u8"表全体:", u8"Over all tables:");
-inline constexpr Phrase kMoreOverAll(u8"  ほかに {0} 件、同じ種類の指摘があります（{1}）。",
-                                     u8"  more findings like this ({1}): {0}.");
 inline constexpr Phrase kReportIs(u8"統合表: {0}（tallyweave を起動するフォルダーに書かれます）",
                                   u8"Report: {0} (written in the folder tallyweave starts in)");
 inline constexpr Phrase kReportIsIn(u8"統合表: {0}（フォルダー {1} に書かれます）",
@@ -115,14 +116,26 @@ inline constexpr Phrase kTotals(u8"合計: {0} 件、{1} 人（統合表は {1} 
                                 u8"In all: records {0}, examinees {1} (rows of the report: {1}).");
 inline constexpr Phrase kTotalsStopped(u8"合計: {0} 件、{1} 人",
                                        u8"In all: records {0}, examinees {1}.");
-inline constexpr Phrase kRunStops(
-    u8"tallyweave は途中で止まり、統合表は完成しません（上の「止まります」を参照）。",
-    u8"tallyweave will stop before the report is complete (see \u201cstops\u201d above).");
+inline constexpr Phrase kRunStopsAt(
+    u8"tallyweave は {0} の {1} 行目で止まり、統合表は完成しません。",
+    u8"tallyweave will stop at {0}, line {1}, before the report is complete.");
+inline constexpr Phrase kRunStopsReading(
+    u8"tallyweave は {0} を読む途中で止まり、統合表は完成しません。",
+    u8"tallyweave will stop while it reads {0}, before the report is complete.");
+inline constexpr Phrase kRunStopsMerging(
+    u8"tallyweave は統合の途中で止まり、統合表は完成しません。",
+    u8"tallyweave will stop while merging, before the report is complete.");
+inline constexpr Phrase kRunStopsBefore(
+    u8"tallyweave は表を読む前に止まり、統合表はできません。",
+    u8"tallyweave will stop before it reads the tables: there will be no report.");
+inline constexpr Phrase kRunStopsOpening(
+    u8"tallyweave は表 {0} を開けずに止まり、統合表は完成しません。",
+    u8"tallyweave will stop when it cannot open table {0}, before the report is complete.");
 inline constexpr Phrase kClean(u8"指摘はありません。統合表は表の見た目どおりになります。",
                                u8"No findings: the report will show what the tables say.");
 inline constexpr Phrase kFindingCount(
-    u8"指摘 {0} 件: 統合表は表の見た目どおりにはなりません。",
-    u8"Findings: {0}. The report will not show what the tables seem to say.");
+    u8"指摘 {0} 件（{1} か所）: 統合表は表の見た目どおりにはなりません。",
+    u8"Findings: {0} (places: {1}). The report will not show what the tables seem to say.");
 inline constexpr Phrase kFixableCount(
     u8"判断なしで直せる指摘: {0} 件（tallyweave-check --fix で直した写しを書けます）",
     u8"Findings that need no judgement to fix: {0} (tallyweave-check --fix writes corrected "
@@ -141,10 +154,9 @@ inline constexpr Phrase kFixExists(
 inline constexpr Phrase kFixCannotWrite(u8"{0} を書けません（{1}）。",
                                         u8"{0} cannot be written ({1}).");
 inline constexpr Phrase kFixUnencodable(
-    u8"{0}: Shift_JIS にない文字があるため、直した写しは書きません。次の文字を別の文字に"
-    u8"変えてください:",
-    u8"{0}: it holds characters that Shift_JIS lacks, so no corrected copy is written. "
-    u8"Replace these characters:");
+    u8"{0}: Shift_JIS にない文字（上に挙げたもの）があるため、直した写しは書きません。",
+    u8"{0}: it holds characters that Shift_JIS lacks (listed above), so no corrected copy is "
+    u8"written.");
 inline constexpr Phrase kCharacterAtLine(u8"「{0}」（{1} 行目）", u8"\u201c{0}\u201d (line {1})");
 inline constexpr Phrase kFixWritten(u8"直した写しを書きました: {0}（{1} の写し）",
                                     u8"Corrected copy written: {0} (a copy of {1})");
@@ -158,93 +170,30 @@ inline constexpr Phrase kFixQuestion(u8"直した写しを書きますか？ (y/
                                      u8"Write the corrected copies? (y/n): ");
 
 // ---------------------------------------------------------------------------
-// Kinds of findings: a short name for the "more lines" note, and the name
-// scripts see (--places).
-
-enum class Kind {
-  kEncoding,
-  kTabs,
-  kColumns,
-  kTableName,
-  kSameFile,
-  kPassedOver,
-  kLineBreak,
-  kStop,
-  kNotPupil,
-  kQuotes,
-  kBlanks,
-  kShifted,
-  kNameCut,
-  kCodeCut,
-  kLongLine,
-  kExamNumber,
-  kScore,
-  kDuplicate,
-  kSplit,
-  kMixedEncodings,
-  kMerged,
-  kMoreThanFour,
-  kReportName,
-  kCount,
-};
-inline constexpr std::size_t kKindCount = static_cast<std::size_t>(Kind::kCount);
-inline constexpr Phrase kKindNames[kKindCount] = {
-    {u8"文字コード", u8"encoding"},
-    {u8"タブ区切り", u8"tab-separated"},
-    {u8"列の順", u8"column order"},
-    {u8"表の名前", u8"table name"},
-    {u8"同じファイル", u8"same file"},
-    {u8"載らない生徒", u8"pupils not in the report"},
-    {u8"セルの中の改行", u8"line breaks in cells"},
-    {u8"止まる行", u8"lines that stop the run"},
-    {u8"生徒でない行", u8"lines that are no pupil's"},
-    {u8"引用符", u8"quotation marks"},
-    {u8"見えない空白", u8"invisible blanks"},
-    {u8"ずれる欄", u8"shifted cells"},
-    {u8"長い氏名", u8"long names"},
-    {u8"長い個別記号", u8"long codes"},
-    {u8"長い行", u8"long lines"},
-    {u8"受験番号", u8"exam numbers"},
-    {u8"得点", u8"scores"},
-    {u8"同じ表の同じ人", u8"pupils twice in a table"},
-    {u8"書き方の違う同じ人", u8"pupils written in two ways"},
-    {u8"文字コードの違い", u8"mixed encodings"},
-    {u8"1 人になる別人", u8"different pupils made one"},
-    {u8"5 件以上の人", u8"more than four records"},
-    {u8"統合表の名前", u8"report name"},
-};
-inline constexpr std::string_view kKindIds[kKindCount] = {
-    "encoding",    "tabs",           "columns",    "table-name",  "same-file",
-    "passed-over", "line-break",     "stop",       "not-a-pupil", "quotes",
-    "blanks",      "shifted",        "name-cut",   "code-cut",    "long-line",
-    "exam-number", "score",          "duplicate",  "split",       "mixed-encodings",
-    "merged",      "more-than-four", "report-name"};
-// Iterators, not ranges: the page's C++ library has no range algorithms.
-static_assert(std::none_of(std::begin(kKindIds), std::end(kKindIds),
-                           [](std::string_view id) { return id.empty(); }),
-              "every kind has a name for scripts");
-static_assert(std::none_of(std::begin(kKindNames), std::end(kKindNames),
-                           [](const Phrase& name) { return name.english.empty(); }),
-              "every kind has a name for people");
-// Findings of one kind shown per table; the rest are counted.
-inline constexpr std::int32_t kShownPerKind = 5;
-
-// ---------------------------------------------------------------------------
 // A whole table.
 
-inline constexpr Phrase kUtf8TableBom(
-    u8"この表は UTF-8 で保存されています（先頭に BOM があります）。",
-    u8"this table is saved as UTF-8 (it begins with a byte order mark): ");
-inline constexpr Phrase kUtf8TableFrom(u8"この表は UTF-8 で保存されています（{0} 行目から）。",
-                                       u8"this table is saved as UTF-8 (from line {0} on): ");
-inline constexpr Phrase kUtf8Advice(
-    u8"統合表は Shift_JIS なので、氏名と個別記号が文字化けし、ほかの表の同じ人とも一致しません。"
-    u8"表計算ソフトで、ファイルの種類を「CSV UTF-8 (コンマ区切り)」ではなく「CSV (コンマ区切り)」"
-    u8"にして保存し直してください{0}。",
-    u8"the report is Shift_JIS, so its names and codes come out garbled and match nobody in the "
-    u8"other tables. Save it again in the spreadsheet as \u300CCSV (コンマ区切り)\u300D (CSV, "
-    u8"comma delimited), not \u300CCSV UTF-8 (コンマ区切り)\u300D{0}.");
+// {0}: how the file shows it (kWithBom, kFromLine); {1}: kFixDoesThis when
+// a corrected copy mends it; {2}: the first line that reads otherwise.
+inline constexpr Phrase kUtf8Table(
+    u8"この表は UTF-8 で保存されています（{0}）。統合表は Shift_JIS なので、氏名と個別記号が"
+    u8"文字化けし、ほかの表の同じ人とも一致しません。表計算ソフトで、ファイルの種類を"
+    u8"「CSV UTF-8 (コンマ区切り)」ではなく「CSV (コンマ区切り)」にして保存し直してください{1}。",
+    u8"this table is saved as UTF-8 ({0}): the report is Shift_JIS, so its names and codes come "
+    u8"out garbled and match nobody in the other tables. Save it again in the spreadsheet as "
+    u8"\u300CCSV (コンマ区切り)\u300D (CSV, comma delimited), not \u300CCSV UTF-8 "
+    u8"(コンマ区切り)\u300D{1}.");
+inline constexpr Phrase kWithBom(u8"先頭に BOM があります", u8"it begins with a byte order mark");
+inline constexpr Phrase kFromLine(u8"{2} 行目から", u8"from line {2} on");
+// {0}: kFixDoesThis or nothing.
+inline constexpr Phrase kUtf16Table(
+    u8"この表は「Unicode テキスト」（UTF-16）で保存されています。tallyweave は 1 文字を 2 バイトの"
+    u8"別々の文字として読むため、この表の生徒は正しく統合表に載りません。表計算ソフトで、"
+    u8"ファイルの種類を「CSV (コンマ区切り)」にして保存し直してください{0}。",
+    u8"this table is saved as Unicode text (UTF-16): tallyweave reads each character as two "
+    u8"bytes of other characters, so none of its pupils comes out right in the report. Save it "
+    u8"again in the spreadsheet as \u300CCSV (コンマ区切り)\u300D (CSV, comma delimited){0}.");
 inline constexpr Phrase kFixDoesThis(u8"（--fix で直せます）", u8" (--fix does this)");
+// {0}: the line tallyweave stops at.
 inline constexpr Phrase kTabSeparated(
     u8"この表はカンマではなくタブで区切られています。tallyweave は {0} 行目で形式エラーを表示"
     u8"して止まります。ファイルの種類を「CSV (コンマ区切り)」にして保存し直してください"
@@ -252,15 +201,87 @@ inline constexpr Phrase kTabSeparated(
     u8"this table is separated by tabs, not commas: tallyweave stops at line {0} with a format "
     u8"error. Save it again as \u300CCSV (コンマ区切り)\u300D (CSV, comma delimited) (--fix "
     u8"does this).");
-inline constexpr Phrase kColumns(
-    u8"{0} 行目の見出しでは列が「{1}」の順ですが、tallyweave はいつも 1 列目を受験番号、2 列目を"
-    u8"氏名、3 列目を個別記号、4 列目を得点として読むため、統合表の値が入れ替わります。列を"
-    u8"受験番号、氏名、個別記号、得点の順に並べ替えてください。",
-    u8"the header on line {0} orders the columns \u201c{1}\u201d, but tallyweave always reads the "
-    u8"first column as the exam number, the second as the name, the third as the code and the "
-    u8"fourth as the score, so the report mixes them up. Move the columns into the order exam "
-    u8"number, name, code, score.");
-inline constexpr Phrase kColumnSeparator(u8"、", u8", ");
+inline constexpr Phrase kTabSeparatedPassed(
+    u8"この表はカンマではなくタブで区切られているため、tallyweave は行を区切れず、この表の生徒は"
+    u8"統合表に載りません。ファイルの種類を「CSV (コンマ区切り)」にして保存し直してください"
+    u8"（--fix で直せます）。",
+    u8"this table is separated by tabs, not commas, so tallyweave cannot tell its cells apart "
+    u8"and none of its pupils is in the report. Save it again as \u300CCSV (コンマ区切り)\u300D "
+    u8"(CSV, comma delimited) (--fix does this).");
+// {0}: the workbook's kind (kXlsx and the like).
+inline constexpr Phrase kWorkbook(
+    u8"これは{0}で、CSV ファイルではありません。tallyweave はその中身をばらばらの行として読む"
+    u8"ため、この表の生徒は統合表に載りません。表計算ソフトで開き、「名前を付けて保存」で"
+    u8"ファイルの種類を「CSV (コンマ区切り)」にして保存し、その CSV ファイルを指定してください。",
+    u8"this is {0}, not a CSV file: tallyweave reads its bytes as lines of text, so none of its "
+    u8"pupils is in the report. Open it in the spreadsheet, choose \u300C名前を付けて保存\u300D "
+    u8"(Save As) with the type \u300CCSV (コンマ区切り)\u300D (CSV, comma delimited), and give "
+    u8"that CSV file instead.");
+inline constexpr Phrase kXlsx(u8" Excel のブック（.xlsx）", u8"an Excel workbook (.xlsx)");
+inline constexpr Phrase kOds(u8" OpenDocument の表計算ファイル（.ods）",
+                             u8"an OpenDocument spreadsheet (.ods)");
+inline constexpr Phrase kXls(u8" Excel 97-2003 のブック（.xls）",
+                             u8"an Excel 97-2003 workbook (.xls)");
+inline constexpr Phrase kZip(u8" zip ファイル", u8"a zip file");
+
+// The columns. {0}: the advice; {1} to {4}: the titles of the columns meant
+// for the exam number, the name, the code and the score; {5}: kFixDoesThis
+// or nothing; {6}: the cells of a row. The columns follow, one role a line.
+inline constexpr Phrase kColumnsOther(
+    u8"列の並びが tallyweave の読み方と違います。tallyweave はいつも 1 列目を受験番号、2 列目を"
+    u8"氏名、3 列目を個別記号、4 列目を得点として読むため、統合表の値が入れ替わります。{0}",
+    u8"the columns are not where tallyweave takes them: it always reads the first column as the "
+    u8"exam number, the second as the name, the third as the code and the fourth as the score, "
+    u8"so the report mixes them up. {0}");
+inline constexpr Phrase kColumnsFew(
+    u8"行のセルが {6} つしかありません。tallyweave は受験番号、氏名、個別記号、得点の 4 列を読む"
+    u8"ため、統合表の値が入れ替わるか、tallyweave が止まります。{0}",
+    u8"the rows have only {6} cells: tallyweave reads four, the exam number, the name, the code "
+    u8"and the score, so the report mixes them up or tallyweave stops. {0}");
+inline constexpr Phrase kPutInOrder(
+    u8"列を {1}、{2}、{3}、{4} の順に並べてください{5}。",
+    u8"Put the columns in the order {1}, {2}, {3}, {4}{5}.");
+inline constexpr Phrase kNoExamColumn(
+    u8"受験番号の列がありません。1 列目に受験番号（数字）の列を加えてください（受験番号は統合表に"
+    u8"載りますが、人の照合には使われません）。",
+    u8"The table has no column of exam numbers: add one as the first column (the report shows "
+    u8"the exam number, but does not match pupils by it).");
+inline constexpr Phrase kNoNameColumn(
+    u8"氏名の列がありません。tallyweave は氏名と個別記号で人を照合するため、この表は統合でき"
+    u8"ません。2 列目に氏名の列を加えてください。",
+    u8"The table has no column of names: tallyweave matches pupils by name and code, so it "
+    u8"cannot merge this table. Add the names as the second column.");
+inline constexpr Phrase kNoScoreColumn(
+    u8"得点の列がありません。tallyweave が統合する成績表ではないようです。4 列目に得点の列の"
+    u8"ある表を指定してください。",
+    u8"The table has no column of scores: it is no score list that tallyweave merges. Give a "
+    u8"table with the scores in its fourth column.");
+inline constexpr Phrase kEmptyColumnTitle(u8"空の列", u8"an empty column");
+inline constexpr Phrase kQuotedTitle(u8"「{0}」", u8"\u201c{0}\u201d");
+// {0}: the titles of the columns of scores.
+inline constexpr Phrase kSubjects(
+    u8"この表には教科やテストごとに得点の列があります（{0}）。tallyweave は 1 つの表から 1 つの"
+    u8"得点しか読みません。教科やテストごとに、受験番号、氏名、個別記号、得点の 4 列の表を作って"
+    u8"ください。",
+    u8"this table has a column of scores for each subject or test ({0}): tallyweave takes one "
+    u8"score from a table. Make a table for each subject or test, with the four columns exam "
+    u8"number, name, code and score.");
+// How each role is read, a line each: {0} the role, then what tallyweave
+// takes and what the table means.
+inline constexpr Phrase kRoleNames[] = {
+    {u8"受験番号", u8"exam number"},
+    {u8"氏名", u8"name"},
+    {u8"個別記号", u8"code"},
+    {u8"得点", u8"score"},
+};
+inline constexpr Phrase kRoleTaken(u8": tallyweave は ", u8": tallyweave takes ");
+inline constexpr Phrase kRoleMeant(u8"、表では ", u8"; the table means ");
+inline constexpr Phrase kColumnTitled(u8"{0} 列目「{1}」", u8"column {0} \u201c{1}\u201d");
+inline constexpr Phrase kColumnValue(u8"{0} 列目（「{1}」など）",
+                                     u8"column {0} (\u201c{1}\u201d and the like)");
+inline constexpr Phrase kColumnMissing(u8"{0} 列目（ありません）", u8"column {0}, which is not there");
+inline constexpr Phrase kNoSuchColumn(u8"なし", u8"none");
+
 inline constexpr Phrase kTableNameTooLong(
     u8"名前が 128 バイトを超えます。tallyweave は答えの先頭 128 バイトしか読まないため、この表を"
     u8"開けずに止まります。ファイル名かフォルダー名を短くしてください。",
@@ -275,25 +296,26 @@ inline constexpr Phrase kSameFile(
 // ---------------------------------------------------------------------------
 // One row.
 
-// A pupil passed over: the start, the reason, the end, then what to do.
-inline constexpr Phrase kPassedOverStart(u8"この行は読み飛ばされ、「{0}」は統合表に載りません（",
-                                         u8"this line is passed over, so \u201c{0}\u201d is not in "
-                                         u8"the report (");
-inline constexpr Phrase kPassedOverEnd(u8"）。", u8"). ");
+// A pupil passed over. {0}: the name; {1}: why (a phrase below); {2}: what
+// to do (a phrase below); {3}: the exam number as written; {4}: as it
+// should be written.
+inline constexpr Phrase kPassedOver(
+    u8"この行は読み飛ばされ、「{0}」は統合表に載りません（{1}）。{2}",
+    u8"this line is passed over, so \u201c{0}\u201d is not in the report ({1}). {2}");
 inline constexpr Phrase kExamEmpty(u8"受験番号が空です", u8"the exam number is empty");
 inline constexpr Phrase kExamZero(u8"受験番号が 0 です", u8"the exam number is 0");
-inline constexpr Phrase kExamTyped(u8"受験番号「{0}」が全角で書かれています",
-                                   u8"the exam number \u201c{0}\u201d is in full-width characters");
-inline constexpr Phrase kExamNotNumber(u8"受験番号「{0}」が数値ではありません",
-                                       u8"the exam number \u201c{0}\u201d is not a number");
+inline constexpr Phrase kExamTyped(u8"受験番号「{3}」が全角で書かれています",
+                                   u8"the exam number \u201c{3}\u201d is in full-width characters");
+inline constexpr Phrase kExamNotNumber(u8"受験番号「{3}」が数値ではありません",
+                                       u8"the exam number \u201c{3}\u201d is not a number");
 inline constexpr Phrase kExamNotFirst(u8"行の初めに受験番号がありません",
                                       u8"the line does not begin with an exam number");
 inline constexpr Phrase kWriteExamNumber(u8"受験番号を書いてください。",
                                          u8"Write the exam number.");
 inline constexpr Phrase kWriteExamNotZero(u8"0 以外の受験番号を書いてください。",
                                           u8"Give an exam number other than 0.");
-inline constexpr Phrase kWriteHalfWidth(u8"半角で {0} と書いてください（--fix で直せます）。",
-                                        u8"Write it in half-width characters: {0} (--fix does "
+inline constexpr Phrase kWriteHalfWidth(u8"半角で {4} と書いてください（--fix で直せます）。",
+                                        u8"Write it in half-width characters: {4} (--fix does "
                                         u8"this).");
 inline constexpr Phrase kWriteDigitsOnly(u8"受験番号を数字だけで書いてください。",
                                          u8"Write the exam number in digits only.");
@@ -427,10 +449,20 @@ inline constexpr Phrase kScoreEmpty(
     u8"the score is empty: the report shows {0}. For an absentee write -1 or another negative "
     u8"value, which tells absence from a mark of 0.");
 inline constexpr Phrase kScoreAbsent(
-    u8"得点「{0}」は数値ではなく、統合表には {1} と載ります。欠席なら -1 などの負の値に"
-    u8"すると、0 点と区別できます。",
-    u8"the score \u201c{0}\u201d is not a number: the report shows {1}. For an absentee write -1 "
-    u8"or another negative value, which tells absence from a mark of 0.");
+    u8"得点「{0}」は欠席を表しますが、統合表には 0 点と同じ {1} と載ります。欠席は -1 などの"
+    u8"負の値にすると、0 点と区別できます。",
+    u8"the score \u201c{0}\u201d means an absence, but the report shows {1}, as for a mark of 0. "
+    u8"Write -1 or another negative value for an absentee, which tells absence from a mark of "
+    u8"0.");
+inline constexpr Phrase kScoreNoNumber(
+    u8"得点の欄「{0}」には数値がなく、統合表には {1} と載ります。得点を数値で書いてください。",
+    u8"the score cell \u201c{0}\u201d holds no number: the report shows {1}. Write the score as "
+    u8"a number.");
+inline constexpr Phrase kScoreDecimals(
+    u8"得点「{0}」は小数点以下が 3 桁以上あり、統合表には小数 2 桁に丸めた {1} と載ります。"
+    u8"そのつもりでなければ、小数 2 桁以内で書いてください。",
+    u8"the score \u201c{0}\u201d has more than two decimals: the report shows it rounded to {1}. "
+    u8"Write it with at most two decimals unless that is what you mean.");
 // As kExamTypedRead.
 inline constexpr Phrase kScoreTyped(
     u8"得点「{0}」は {1} と読まれます。半角で {2} と書いてください{3}。",
@@ -457,6 +489,14 @@ inline constexpr Phrase kDuplicate(
     u8"載ります。余分な行を消してください:",
     u8"the same pupil \u201c{1}\u201d \u201c{2}\u201d is in table {0} {3} times; the report shows "
     u8"the exam number and score of the last of them only. Delete the extra lines:");
+inline constexpr Phrase kNamesakes(
+    u8"表 {0} に「{1}」「{2}」が受験番号を変えて {3} 回あります。別の人なら、統合表では 1 人に"
+    u8"なり、最後の行の受験番号と得点だけが載ります。別の人なら個別記号（クラス、生年月日など）"
+    u8"を変えて区別してください:",
+    u8"\u201c{1}\u201d \u201c{2}\u201d is in table {0} {3} times with different exam numbers: "
+    u8"if they are different pupils, the report makes them one and shows the exam number and "
+    u8"score of the last only. Tell different pupils apart by their codes (a class, a date of "
+    u8"birth):");
 inline constexpr Phrase kMoreThanFour(
     u8"「{0}」「{1}」の記録が {2} 件あります。1 人 4 件までのため、tallyweave は統合の途中で"
     u8"止まります。余分な記録を消すか、別の人なら個別記号で区別してください:",

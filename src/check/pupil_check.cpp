@@ -4,13 +4,15 @@
 // to change, and whether a corrected copy mends it.
 #include <algorithm>
 
-#include "check/checker.h"
+#include "check/table_pass.h"
 #include "layout/fields.h"
 #include "merge/merged_rows.h"
 #include "textio/bytes.h"
 
 namespace tw::checker_internal {
 namespace {
+
+constexpr TableEncoding kCp932 = TableEncoding::kCp932;
 
 // What the report's fields show of a value too wide for them.
 template <int width>
@@ -48,63 +50,55 @@ std::size_t EndInLine(const TableRow& row, const Cell& cell) {
 
 }  // namespace
 
-FixedReading Checker::TryFixed(std::int32_t t, const TableRow& row, const RowReading& reading,
-                               const PupilReading& pupil) {
-  const TableState& table = Table(t);
+FixedReading TablePass::TryFixed(const TableRow& row, const RowReading& reading,
+                                 const PupilReading& pupil) {
   FixedReading result;
-  const FixedRow fixed = FixRow(row, reading, table.columns, table.encoding, state_.fixed);
-  if (fixed.unencodable != 0) return result;
-  result.written = true;
+  const std::size_t size = FixRow(row, reading, ColumnMap{}, CopyOrder{}, state_.fixed);
   LineBuffer line;
   line.fill(' ');
-  std::copy_n(state_.fixed.begin(), std::min(fixed.size, kLineLength), line.begin());
+  std::copy_n(state_.fixed.begin(), std::min(size, kLineLength), line.begin());
   RunCounters counters;
-  const TakenLine taken = TakeLine(line, t, state_.trial_store, counters);
+  const TakenLine taken = TakeLine(line, t_, state_.trial_store, counters);
   result.outcome = taken.outcome;
   if (taken.outcome == LineOutcome::kStored) {
-    result.differences = Compare(pupil, ShownOf(state_.trial_store, 0));
+    result.shown = ShownOf(state_.trial_store, 0);
+    result.differences = Compare(pupil, result.shown);
   }
   return result;
 }
 
-void Checker::CheckPupil(std::int32_t t, const TableRow& row, const RowReading& reading,
-                         const TakenLine& taken, std::int32_t record_number) {
-  TableState& table = Table(t);
+void TablePass::CheckPupil(const TableRow& row, const RowReading& reading, const LineTaken& line) {
   PupilReading pupil;
-  ReadPupil(row.cells, table.columns, table.encoding, pupil);
-  if (taken.outcome == LineOutcome::kStored) {
-    const ShownRecord shown = ShownOf(state_.store, record_number - 1);
-    NoteRecord(t, row.first_line, record_number - 1, &pupil);
-    if (!Compare(pupil, shown).any()) return;
-    CheckStored(t, row, pupil, record_number - 1, TryFixed(t, row, reading, pupil));
+  ReadPupil(row.cells, ColumnMap{}, kCp932, pupil);
+  const std::int32_t slot = line.record_number - 1;
+  if (line.taken.outcome == LineOutcome::kStored) {
+    NoteRecord(row.first_line, slot, &pupil);
+    if (!Compare(pupil, ShownOf(state_.store, slot)).any()) return;
+    CheckStored(row, pupil, slot, TryFixed(row, reading, pupil));
     return;
   }
-  const FixedReading fixed = TryFixed(t, row, reading, pupil);
-  switch (taken.outcome) {
+  const FixedReading fixed = TryFixed(row, reading, pupil);
+  switch (line.taken.outcome) {
     case LineOutcome::kPassedOver:
-      CheckPassedOver(t, row, pupil, fixed);
+      CheckPassedOver(row, pupil, fixed);
       return;
     case LineOutcome::kMalformed:
-      CheckMalformed(t, row, taken, record_number, fixed);
+      CheckMalformed(row, line, fixed);
       return;
     case LineOutcome::kOverflow:
-      if (overflow_reported_) return;
-      overflow_reported_ = true;
-      if (findings_->At(Kind::kStop, t, row.first_line, false)) out_.Line(say::kOverflow);
+      ReportOverflow(row.first_line);
       return;
     case LineOutcome::kStored:
       return;
   }
 }
 
-void Checker::CheckPassedOver(std::int32_t t, const TableRow& row, const PupilReading& pupil,
-                              const FixedReading& fixed) {
+void TablePass::CheckPassedOver(const TableRow& row, const PupilReading& pupil,
+                                const FixedReading& fixed) {
   const PersonNumber& exam = pupil.exam;
-  const Arg written = TableText(t, pupil.exam_text);
   std::array<char, 64> plain{};
-  const std::size_t plain_size =
-      PlainNumberText(pupil.exam_text, Table(t).encoding, std::span(plain));
-  const bool mended = fixed.written && fixed.outcome == LineOutcome::kStored;
+  const std::size_t plain_size = PlainNumberText(pupil.exam_text, kCp932, std::span(plain));
+  const bool mended = fixed.outcome == LineOutcome::kStored;
   const Phrase* why = &say::kExamNotFirst;
   const Phrase* todo = &say::kWriteExamFirst;
   bool fixable = false;
@@ -122,38 +116,41 @@ void Checker::CheckPassedOver(std::int32_t t, const TableRow& row, const PupilRe
     why = &say::kExamNotNumber;
     todo = &say::kWriteDigitsOnly;
   }
-  if (!findings_->At(Kind::kPassedOver, t, row.first_line, Fixable(t, fixable))) return;
-  out_.Say(say::kPassedOverStart, {TableText(t, pupil.name.text)});
-  out_.Say(*why, {written});
-  out_.Say(say::kPassedOverEnd);
-  out_.Line(*todo, {TableText(t, std::string_view(plain.data(), plain_size))});
+  Report(Kind::kPassedOver, row.first_line, fixable,
+         Message(say::kPassedOver, {Text(pupil.name.text), Arg(*why), Arg(*todo),
+                                    Text(pupil.exam_text), Text({plain.data(), plain_size})}));
 }
 
-void Checker::CheckMalformed(std::int32_t t, const TableRow& row, const TakenLine& taken,
-                             std::int32_t record_number, const FixedReading& fixed) {
+void TablePass::CheckMalformed(const TableRow& row, const LineTaken& line,
+                               const FixedReading& fixed) {
   const bool too_few_cells = row.cells.count < kRoleCount;
-  const bool mended = fixed.written && fixed.outcome != LineOutcome::kMalformed;
+  const bool mended = fixed.outcome != LineOutcome::kMalformed;
   const bool fixable = too_few_cells && mended;
-  if (!findings_->At(Kind::kStop, t, row.first_line, Fixable(t, fixable))) return;
+  const std::int32_t record = line.record_number;
+  const std::int32_t commas = line.taken.comma_count;
   if (fixable) {
-    out_.Line(say::kMissingCells, {taken.comma_count, record_number});
+    Report(Kind::kStop, row.first_line, true, Message(say::kMissingCells, {commas, record}),
+           /*stops=*/true);
   } else if (row.line_length[0] > kLineLength) {
-    out_.Line(say::kMalformedLong,
-              {static_cast<std::int64_t>(row.line_length[0]), taken.comma_count, record_number});
+    Report(Kind::kStop, row.first_line, false,
+           Message(say::kMalformedLong,
+                   {static_cast<std::int64_t>(row.line_length[0]), commas, record}),
+           /*stops=*/true);
   } else {
-    out_.Line(say::kMalformed,
-              {static_cast<std::int64_t>(taken.exam_number), taken.comma_count, record_number});
+    Report(Kind::kStop, row.first_line, false,
+           Message(say::kMalformed,
+                   {static_cast<std::int64_t>(line.taken.exam_number), commas, record}),
+           /*stops=*/true);
   }
 }
 
-void Checker::CheckStored(std::int32_t t, const TableRow& row, const PupilReading& pupil,
-                          std::int32_t slot, const FixedReading& fixed) {
+void TablePass::CheckStored(const TableRow& row, const PupilReading& pupil, std::int32_t slot,
+                            const FixedReading& fixed) {
   const ShownRecord shown = ShownOf(state_.store, slot);
   const Differences differences = Compare(pupil, shown);
   FieldBuffer score_buffer;
   const Arg shown_score = Arg::TableBytes(
       Shown(RenderReal(shown.score, kScoreWidth, kScoreDecimals, score_buffer)), false);
-  const bool name_or_code = differences.name || differences.code;
 
   // Everything after a quoted separator shifts: one finding says it all.
   const bool shifted = std::any_of(
@@ -161,9 +158,8 @@ void Checker::CheckStored(std::int32_t t, const TableRow& row, const PupilReadin
       row.cells.cell.begin() + static_cast<std::ptrdiff_t>(std::min(row.cells.count, kRoleCount)),
       [](const Cell& cell) { return cell.separator_inside; });
   if (shifted) {
-    if (findings_->At(Kind::kShifted, t, row.first_line, false)) {
-      out_.Line(say::kShifted, {TableText(t, shown.name), TableText(t, shown.code), shown_score});
-    }
+    Report(Kind::kShifted, row.first_line, false,
+           Message(say::kShifted, {Text(shown.name), Text(shown.code), shown_score}));
     return;
   }
   // Cells that reach beyond the 80 bytes tallyweave reads, or a score that
@@ -174,120 +170,119 @@ void Checker::CheckStored(std::int32_t t, const TableRow& row, const PupilReadin
                                             EndInLine(row, *pupil.score_cell) > kLineLength)) ||
       (differences.score && EndInLine(row, *pupil.score_cell) == kLineLength);
   if (cut_line) {
-    if (findings_->At(Kind::kLongLine, t, row.first_line, false)) {
-      out_.Line(say::kLongLine, {static_cast<std::int64_t>(row.line_length[0]),
-                                 TableText(t, shown.name), TableText(t, shown.code), shown_score});
-    }
+    Report(Kind::kLongLine, row.first_line, false,
+           Message(say::kLongLine, {static_cast<std::int64_t>(row.line_length[0]),
+                                    Text(shown.name), Text(shown.code), shown_score}));
     return;
   }
-  if (name_or_code) CheckNameAndCode(t, row, pupil, shown, differences, fixed);
-  if (differences.exam_number) CheckExamNumber(t, row, pupil, shown, fixed);
-  if (differences.score) CheckScore(t, row, pupil, shown, fixed);
+  if (differences.name || differences.code) {
+    CheckNameAndCode(row, pupil, shown, differences, fixed);
+  }
+  if (differences.exam_number) CheckExamNumber(row, pupil, shown, fixed);
+  if (differences.score) CheckScore(row, pupil, shown, fixed);
 }
 
-void Checker::CheckNameAndCode(std::int32_t t, const TableRow& row, const PupilReading& pupil,
-                               const ShownRecord& shown, const Differences& differences,
-                               const FixedReading& fixed) {
-  TableState& table = Table(t);
-  const bool mended = fixed.written && fixed.outcome == LineOutcome::kStored &&
-                      !fixed.differences.name && !fixed.differences.code;
+void TablePass::CheckNameAndCode(const TableRow& row, const PupilReading& pupil,
+                                 const ShownRecord& shown, const Differences& differences,
+                                 const FixedReading& fixed) {
+  const bool fixed_stored = fixed.outcome == LineOutcome::kStored;
+  const bool mended = fixed_stored && !fixed.differences.name && !fixed.differences.code;
+  // What a person does not see made a difference: quotation marks, or
+  // blanks that count towards the bytes kept, which a copy drops. The
+  // report's values are shown exactly, quotation marks and cut characters
+  // included.
+  const bool quotes = pupil.name_cell->quoted || pupil.code_cell->quoted;
+  const bool copy_changes =
+      fixed_stored && (fixed.shown.name != shown.name || fixed.shown.code != shown.code);
+  if (copy_changes) {
+    Report(quotes ? Kind::kQuotes : Kind::kBlanks, row.first_line, true,
+           Message(quotes ? say::kQuotes : say::kBlanksKept, {Text(shown.name), Text(shown.code)}));
+    if (mended) return;
+  }
+  // What a copy leaves: a name or code longer than the report keeps.
   const bool name_cut = differences.name && pupil.name_cp932.size > kNameLength;
   const bool code_cut = differences.code && pupil.code_cp932.size > kCodeLength;
-  if (table.encoding == TableEncoding::kUtf8 &&
-      (BeyondAscii(shown.name) || BeyondAscii(shown.code))) {
-    // Garbled: said once for the whole table; what a copy in Shift_JIS
-    // would still cut is said here.
-    table.utf8_names = true;
-    if (table.first_utf8_line == 0) table.first_utf8_line = row.first_line;
-    if (mended) return;
-  } else if (mended) {
-    // What a person does not see made the difference: quotation marks, or
-    // blanks that count towards the bytes kept.
-    const bool quotes = pupil.name_cell->quoted || pupil.code_cell->quoted;
-    const Kind kind = quotes ? Kind::kQuotes : Kind::kBlanks;
-    if (findings_->At(kind, t, row.first_line, Fixable(t, true))) {
-      out_.Line(quotes ? say::kQuotes : say::kBlanksKept,
-                {TableText(t, shown.name), TableText(t, shown.code)});
-    }
-    return;
-  } else if (!name_cut && !code_cut) {
-    if (findings_->At(Kind::kNameCut, t, row.first_line, false)) {
-      out_.Line(say::kShownAs, {TableText(t, shown.name), TableText(t, shown.code)});
+  if (!name_cut && !code_cut) {
+    if (!copy_changes) {
+      Report(Kind::kNameCut, row.first_line, false,
+             Message(say::kShownAs, {Text(shown.name), Text(shown.code)}));
     }
     return;
   }
-  // The report's name and code as a copy in Shift_JIS would show them.
-  const auto kept = [](const Cp932Text& text, std::size_t width) {
-    return Arg::TableBytes(text.view().substr(0, width), false);
-  };
-  if (name_cut && findings_->At(Kind::kNameCut, t, row.first_line, false)) {
-    out_.Line(say::kNameCut,
-              {TableText(t, pupil.name.text), static_cast<std::int64_t>(pupil.name_cp932.size),
-               kept(pupil.name_cp932, kNameLength)});
+  if (name_cut) {
+    Report(Kind::kNameCut, row.first_line, false,
+           Message(say::kNameCut, {Text(pupil.name.text),
+                                   static_cast<std::int64_t>(pupil.name_cp932.size),
+                                   Text(shown.name)}));
   }
-  if (code_cut && findings_->At(Kind::kCodeCut, t, row.first_line, false)) {
-    out_.Line(say::kCodeCut,
-              {TableText(t, pupil.code.text), static_cast<std::int64_t>(pupil.code_cp932.size),
-               kept(pupil.code_cp932, kCodeLength)});
+  if (code_cut) {
+    Report(Kind::kCodeCut, row.first_line, false,
+           Message(say::kCodeCut, {Text(pupil.code.text),
+                                   static_cast<std::int64_t>(pupil.code_cp932.size),
+                                   Text(shown.code)}));
   }
 }
 
-void Checker::CheckExamNumber(std::int32_t t, const TableRow& row, const PupilReading& pupil,
-                              const ShownRecord& shown, const FixedReading& fixed) {
+void TablePass::CheckExamNumber(const TableRow& row, const PupilReading& pupil,
+                                const ShownRecord& shown, const FixedReading& fixed) {
   const PersonNumber& exam = pupil.exam;
-  const Arg written = TableText(t, pupil.exam_text);
+  const Arg written = Text(pupil.exam_text);
   const Arg read = static_cast<std::int64_t>(shown.exam_number);
-  const bool mended =
-      fixed.written && fixed.outcome == LineOutcome::kStored && !fixed.differences.exam_number;
+  const bool mended = fixed.outcome == LineOutcome::kStored && !fixed.differences.exam_number;
   const bool typed = exam.full_width || exam.typed_minus || exam.exponent;
   const bool fixable = exam.kind == NumberKind::kNumber && typed && mended;
-  if (!findings_->At(Kind::kExamNumber, t, row.first_line, Fixable(t, fixable))) return;
   if (!FitsExamNumberField(shown.exam_number)) {
-    out_.Line(say::kExamRange,
-              {written, kExamNumberWidth, Arg::ProgramText(TextOf(kExamNumberAsterisks))});
+    Report(Kind::kExamNumber, row.first_line, fixable,
+           Message(say::kExamRange,
+                   {written, kExamNumberWidth, Arg::ProgramText(TextOf(kExamNumberAsterisks))}));
   } else if (exam.kind == NumberKind::kNumber && exam.integral && typed) {
-    // What to write is said even where a copy cannot mend it (a character
-    // elsewhere in the row without a Shift_JIS form).
+    // What to write is said even where a copy cannot mend it.
     std::array<char, 64> plain{};
-    const std::size_t size = PlainNumberText(pupil.exam_text, Table(t).encoding, plain);
-    out_.Line(exam.exponent ? say::kExamExponent : say::kExamTypedRead,
-              {written, read, TableText(t, {plain.data(), size}), FixText(fixable)});
+    const std::size_t size = PlainNumberText(pupil.exam_text, kCp932, plain);
+    Report(Kind::kExamNumber, row.first_line, fixable,
+           Message(exam.exponent ? say::kExamExponent : say::kExamTypedRead,
+                   {written, read, Text({plain.data(), size}), FixText(fixable)}));
   } else if (exam.kind == NumberKind::kNumber && !exam.integral) {
-    out_.Line(say::kExamDecimals, {written, read});
+    Report(Kind::kExamNumber, row.first_line, false, Message(say::kExamDecimals, {written, read}));
   } else {
-    out_.Line(say::kExamOther, {written, read});
+    Report(Kind::kExamNumber, row.first_line, false, Message(say::kExamOther, {written, read}));
   }
 }
 
-void Checker::CheckScore(std::int32_t t, const TableRow& row, const PupilReading& pupil,
-                         const ShownRecord& shown, const FixedReading& fixed) {
+void TablePass::CheckScore(const TableRow& row, const PupilReading& pupil,
+                           const ShownRecord& shown, const FixedReading& fixed) {
   const PersonNumber& score = pupil.score;
   FieldBuffer buffer;
   const std::string_view rendered =
       Shown(RenderReal(shown.score, kScoreWidth, kScoreDecimals, buffer));
-  const Arg written = TableText(t, pupil.score_text);
+  const Arg written = Text(pupil.score_text);
   const Arg read = Arg::TableBytes(rendered, false);
-  const bool mended =
-      fixed.written && fixed.outcome == LineOutcome::kStored && !fixed.differences.score;
+  const bool mended = fixed.outcome == LineOutcome::kStored && !fixed.differences.score;
   const bool typed = score.full_width || score.typed_minus || score.exponent;
   const bool fixable = score.kind == NumberKind::kNumber && typed && mended;
-  if (!findings_->At(Kind::kScore, t, row.first_line, Fixable(t, fixable))) return;
+  const auto report = [&](const Message& message) {
+    Report(Kind::kScore, row.first_line, fixable, message);
+  };
   if (score.kind == NumberKind::kEmpty) {
-    out_.Line(say::kScoreEmpty, {read});
-  } else if (score.kind == NumberKind::kAbsent ||
-             (score.kind == NumberKind::kText && !score.has_digit)) {
-    out_.Line(say::kScoreAbsent, {written, read});
+    report(Message(say::kScoreEmpty, {read}));
+  } else if (score.kind == NumberKind::kAbsent) {
+    report(Message(say::kScoreAbsent, {written, read}));
+  } else if (score.kind == NumberKind::kText && !score.has_digit) {
+    report(Message(say::kScoreNoNumber, {written, read}));
   } else if (rendered.front() == '*') {
-    out_.Line(say::kScoreRange,
-              {written, Arg::ProgramText(TextOf(kLowestScore)),
-               Arg::ProgramText(TextOf(kHighestScore)), Arg::ProgramText(TextOf(kScoreAsterisks))});
+    report(Message(say::kScoreRange,
+                   {written, Arg::ProgramText(TextOf(kLowestScore)),
+                    Arg::ProgramText(TextOf(kHighestScore)),
+                    Arg::ProgramText(TextOf(kScoreAsterisks))}));
   } else if (score.kind == NumberKind::kNumber && typed) {
     std::array<char, 64> plain{};
-    const std::size_t size = PlainNumberText(pupil.score_text, Table(t).encoding, plain);
-    out_.Line(score.exponent ? say::kScoreExponent : say::kScoreTyped,
-              {written, read, TableText(t, {plain.data(), size}), FixText(fixable)});
+    const std::size_t size = PlainNumberText(pupil.score_text, kCp932, plain);
+    report(Message(score.exponent ? say::kScoreExponent : say::kScoreTyped,
+                   {written, read, Text({plain.data(), size}), FixText(fixable)}));
+  } else if (score.kind == NumberKind::kNumber && score.decimals > kScoreDecimals) {
+    report(Message(say::kScoreDecimals, {written, read}));
   } else {
-    out_.Line(say::kScoreOther, {written, read});
+    report(Message(say::kScoreOther, {written, read}));
   }
 }
 

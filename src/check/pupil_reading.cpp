@@ -29,7 +29,10 @@ bool ScoreShownAsRead(float score, const PersonNumber& read) {
       Shown(RenderReal(score, kScoreWidth, kScoreDecimals, buffer)).front() == '*') {
     return false;
   }
-  return std::fabs(static_cast<double>(score) - read.value) <= 0.005 + 1e-9 * std::fabs(read.value);
+  // The report shows two decimals: a score written with more is shown
+  // otherwise.
+  return read.decimals <= kScoreDecimals &&
+         std::fabs(static_cast<double>(score) - read.value) <= 0.005 + 1e-9 * std::fabs(read.value);
 }
 
 bool ExamNumberShownAsRead(std::int32_t exam_number, const PersonNumber& read) {

@@ -60,36 +60,101 @@ Characters Decoded(std::string_view text, TableEncoding encoding) {
   return result;
 }
 
-// `cell` is `word`, or begins with it: any continuation after a word of
-// two or more Japanese characters (得点(100点満点), 平均点), only a
-// continuation that is no letter after a one-character or ASCII word (No.,
-// not Notes).
-bool IsWord(std::u32string_view cell, std::u32string_view word) {
-  if (!cell.starts_with(word)) return false;
-  if (cell.size() == word.size()) return true;
-  const bool ascii = word.front() < 0x80;
-  if (!ascii && word.size() >= 2) return true;
-  const char32_t next = cell[word.size()];
-  return !IsAsciiLetter(next) && (next < 0x3040 || next > 0x9FFF);
-}
-
-bool IsOneOf(std::u32string_view cell, std::span<const std::u32string_view> words) {
-  return std::any_of(words.begin(), words.end(),
-                     [&](std::u32string_view word) { return IsWord(cell, word); });
-}
-
-// Header words, by role, in the order of Role.
+// Header words as teachers write them, by what they name. A word of two
+// or more Japanese characters names its column wherever it stands in the
+// cell (生徒氏名, 国語の点); a one-character word only at the cell's start
+// (組, 点), and an ASCII word only as a word of its own (No., student_id).
+// The lists are looked at in the order of kHeaderWords: furigana before
+// names (氏名フリガナ), a column of subjects before numbers (科目番号),
+// numbers before names (生徒番号), subjects before scores (国語の点).
+constexpr std::u32string_view kFuriganaWords[] = {U"フリガナ", U"ふりがな", U"カナ", U"かな",
+                                                  U"よみ",     U"ヨミ",     U"読み", U"ﾌﾘｶﾞﾅ",
+                                                  U"ｶﾅ",       U"kana",     U"furigana", U"yomi"};
+// A column of subjects or tests: its cells name no pupil (科目番号).
+constexpr std::u32string_view kSubjectColumnWords[] = {U"科目", U"教科", U"subject", U"course"};
+constexpr std::u32string_view kOtherWords[] = {U"備考", U"出欠", U"出席", U"メモ", U"住所",
+                                               U"電話", U"順位", U"note",  U"notes", U"remarks",
+                                               U"rank"};
 constexpr std::u32string_view kExamNumberWords[] = {
-    U"受験番号", U"受検番号", U"出席番号", U"学籍番号", U"整理番号", U"番号", U"no", U"id"};
-constexpr std::u32string_view kNameWords[] = {U"氏名",     U"名前", U"生徒名", U"生徒氏名",
-                                              U"受験者名", U"姓名", U"name"};
-constexpr std::u32string_view kCodeWords[] = {U"個別記号", U"記号",  U"組",       U"クラス",
-                                              U"学級",     U"年組",  U"生年月日", U"誕生日",
-                                              U"担任",     U"class", U"code"};
-constexpr std::u32string_view kScoreWords[] = {U"得点", U"点数",  U"点",
-                                               U"成績", U"score", U"points"};
-constexpr std::span<const std::u32string_view> kHeaderWords[kRoleCount] = {
-    kExamNumberWords, kNameWords, kCodeWords, kScoreWords};
+    U"番号", U"受験番", U"受検番", U"出席番", U"番", U"no", U"id", U"number", U"num"};
+constexpr std::u32string_view kNameWords[] = {U"氏名",   U"名前",   U"なまえ", U"ナマエ",
+                                              U"姓名",   U"生徒名", U"児童名", U"学生名",
+                                              U"受験者名", U"生徒", U"児童",   U"名",
+                                              U"name"};
+constexpr std::u32string_view kSubjectWords[] = {
+    U"国語", U"数学", U"算数", U"英語", U"理科", U"社会", U"音楽", U"美術", U"体育",
+    U"保健", U"技術", U"家庭", U"現代文", U"古典", U"現国", U"物理", U"化学", U"生物",
+    U"地学", U"日本史", U"世界史", U"地理", U"公民", U"倫理", U"政経", U"政治", U"情報",
+    U"書道", U"japanese", U"math", U"maths", U"mathematics", U"english", U"science",
+    U"physics", U"chemistry", U"biology", U"history", U"geography", U"music"};
+constexpr std::u32string_view kScoreWords[] = {U"得点", U"点数",  U"素点",   U"成績", U"評点",
+                                               U"点",   U"score", U"scores", U"points"};
+constexpr std::u32string_view kSessionWords[] = {U"回目", U"前期", U"後期", U"中間", U"期末",
+                                                 U"学期", U"年度", U"テスト", U"試験", U"模試",
+                                                 U"追試", U"再試", U"test", U"exam", U"quiz"};
+constexpr std::u32string_view kCodeWords[] = {U"個別記号", U"記号", U"クラス", U"学級", U"学年",
+                                              U"年組", U"性別", U"男女", U"生年月日", U"誕生日",
+                                              U"担任", U"コード", U"所属", U"学科", U"組",
+                                              U"code", U"class", U"gender", U"sex", U"birth",
+                                              U"birthday", U"grade", U"homeroom"};
+
+struct WordList {
+  HeaderWord word;
+  std::span<const std::u32string_view> words;
+};
+constexpr WordList kHeaderWords[] = {
+    {HeaderWord::kFurigana, kFuriganaWords}, {HeaderWord::kOther, kSubjectColumnWords},
+    {HeaderWord::kExamNumber, kExamNumberWords}, {HeaderWord::kName, kNameWords},
+    {HeaderWord::kSubject, kSubjectWords},   {HeaderWord::kScore, kScoreWords},
+    {HeaderWord::kSession, kSessionWords},   {HeaderWord::kCode, kCodeWords},
+    {HeaderWord::kOther, kOtherWords},
+};
+
+bool IsJapanese(char32_t c) { return c >= 0x3040 && c <= 0x9FFF; }
+
+// An ASCII word stands alone: no ASCII letter right before or after it.
+bool AsciiWordAt(std::u32string_view cell, std::size_t at, std::size_t length) {
+  const bool before = at > 0 && IsAsciiLetter(cell[at - 1]);
+  const bool after = at + length < cell.size() && IsAsciiLetter(cell[at + length]);
+  return !before && !after;
+}
+
+bool NamesWord(std::u32string_view cell, std::u32string_view word) {
+  if (word.front() < 0x80) {
+    for (std::size_t at = cell.find(word); at != std::u32string_view::npos;
+         at = cell.find(word, at + 1)) {
+      if (AsciiWordAt(cell, at, word.size())) return true;
+    }
+    return false;
+  }
+  if (word.size() >= 2) return cell.find(word) != std::u32string_view::npos;
+  // One character: at the start, and not the first of a longer word.
+  return cell.starts_with(word) && (cell.size() == 1 || !IsJapanese(cell[1]));
+}
+
+// A test's title with its number: 1回目, 第2回, 2019年, 3月, 1学期.
+bool IsNumberedSession(std::u32string_view cell) {
+  std::size_t digits = 0;
+  std::size_t at = cell.starts_with(U"第") ? 1 : 0;
+  while (at < cell.size() && IsAsciiDigit(cell[at])) {
+    ++at;
+    ++digits;
+  }
+  if (digits == 0 || at == cell.size()) return false;
+  const std::u32string_view rest = cell.substr(at);
+  return rest.starts_with(U"回") || rest.starts_with(U"年") || rest.starts_with(U"月") ||
+         rest.starts_with(U"学期") || rest.starts_with(U"期");
+}
+
+HeaderWord WordOf(std::u32string_view cell) {
+  if (cell.empty()) return HeaderWord::kNone;
+  for (const WordList& list : kHeaderWords) {
+    for (const std::u32string_view word : list.words) {
+      if (NamesWord(cell, word)) return list.word;
+    }
+  }
+  return IsNumberedSession(cell) ? HeaderWord::kSession : HeaderWord::kNone;
+}
 
 // Rows of sums and statistics under the pupils.
 constexpr std::u32string_view kFooterWords[] = {U"平均", U"合計",     U"総計",  U"小計",
@@ -100,22 +165,17 @@ constexpr std::u32string_view kFooterWords[] = {U"平均", U"合計",     U"総�
 constexpr std::u32string_view kAbsenceWords[] = {U"欠席", U"欠",   U"欠試", U"未受験", U"未",
                                                  U"病欠", U"公欠", U"なし", U"無"};
 
-bool HeaderRole(std::u32string_view cell, Role& role) {
-  for (std::size_t r = 0; r < kRoleCount; ++r) {
-    if (IsOneOf(cell, kHeaderWords[r])) {
-      role = static_cast<Role>(r);
-      return true;
-    }
-  }
-  return false;
-}
-
 bool IsAbsenceWord(std::u32string_view cell) {
   if (std::find(std::begin(kAbsenceWords), std::end(kAbsenceWords), cell) !=
       std::end(kAbsenceWords)) {
     return true;
   }
   return !cell.empty() && std::all_of(cell.begin(), cell.end(), IsDash);
+}
+
+bool IsFooterWord(std::u32string_view cell) {
+  return std::any_of(std::begin(kFooterWords), std::end(kFooterWords),
+                     [&](std::u32string_view word) { return NamesWord(cell, word); });
 }
 
 Characters VisibleCharacters(const Cells& cells, std::size_t column, TableEncoding encoding) {
@@ -131,62 +191,6 @@ TableCharacter NextCharacter(std::string_view bytes, TableEncoding encoding) {
   }
   const Cp932Character character = DecodeCp932(bytes);
   return {character.code_point, character.length};
-}
-
-// ---------------------------------------------------------------------------
-// The whole table.
-
-void TableSurvey::Feed(std::string_view bytes) {
-  if (bytes.empty()) return;
-  for (std::size_t at = 0; seen_ + at < kByteOrderMark.size() && at < bytes.size(); ++at) {
-    if (bytes[at] != kByteOrderMark[seen_ + at]) byte_order_mark_ = false;
-  }
-  seen_ += bytes.size();
-  if (!commas_) commas_ = bytes.find(',') != std::string_view::npos;
-  if (!tabs_) tabs_ = bytes.find('\t') != std::string_view::npos;
-  last_byte_ = bytes.back();
-  if (malformed_) return;  // no longer UTF-8, whatever follows
-  for (std::size_t at = 0; at < bytes.size(); ++at) {
-    const auto b = static_cast<unsigned char>(bytes[at]);
-    if (continuations_ > 0) {
-      if ((b & 0xC0) != 0x80) {
-        malformed_ = true;
-        return;
-      }
-      sequence_ = (sequence_ << 6) | (b & 0x3F);
-      if (--continuations_ == 0) {
-        if (sequence_ < sequence_minimum_ || sequence_ > 0x10FFFF ||
-            (sequence_ >= 0xD800 && sequence_ <= 0xDFFF)) {
-          malformed_ = true;
-          return;
-        }
-        if (sequence_minimum_ >= 0x800) three_byte_character_ = true;
-      }
-    } else if (b < 0x80) {
-      continue;
-    } else if (b >= 0xC2 && b <= 0xDF) {
-      continuations_ = 1;
-      sequence_ = b & 0x1F;
-      sequence_minimum_ = 0x80;
-    } else if (b >= 0xE0 && b <= 0xEF) {
-      continuations_ = 2;
-      sequence_ = b & 0x0F;
-      sequence_minimum_ = 0x800;
-    } else if (b >= 0xF0 && b <= 0xF4) {
-      continuations_ = 3;
-      sequence_ = b & 0x07;
-      sequence_minimum_ = 0x10000;
-    } else {
-      malformed_ = true;
-      return;
-    }
-  }
-}
-
-TableEncoding TableSurvey::encoding() const {
-  if (byte_order_mark_ && seen_ >= kByteOrderMark.size()) return TableEncoding::kUtf8;
-  const bool well_formed = !malformed_ && continuations_ == 0;
-  return well_formed && three_byte_character_ ? TableEncoding::kUtf8 : TableEncoding::kCp932;
 }
 
 // ---------------------------------------------------------------------------
@@ -306,74 +310,62 @@ Visible WithoutInvisibleEnds(std::string_view text, TableEncoding encoding) {
 // ---------------------------------------------------------------------------
 // Rows.
 
-// Whether a name could be a header or footer word at all: words begin with
-// one of a few characters, and nearly every name with another.
-bool MayBeAWord(std::u32string_view cell) {
-  static constexpr auto kFirsts = [] {
-    std::array<char32_t, 64> firsts{};
-    std::size_t count = 0;
-    const auto add = [&](std::span<const std::u32string_view> words) {
-      for (const std::u32string_view word : words) {
-        if (std::find(firsts.begin(), firsts.begin() + count, word.front()) ==
-            firsts.begin() + count) {
-          firsts[count++] = word.front();
-        }
+HeaderWord HeaderWordOf(std::string_view text, TableEncoding encoding) {
+  const Characters cell = Decoded(WithoutInvisibleEnds(text, encoding).text, encoding);
+  return WordOf(cell.view());
+}
+
+bool IsAbsence(std::string_view text, TableEncoding encoding) {
+  const Characters cell = Decoded(WithoutInvisibleEnds(text, encoding).text, encoding);
+  return cell.complete && IsAbsenceWord(cell.view());
+}
+
+bool IsFooter(std::string_view text, TableEncoding encoding) {
+  const Characters cell = Decoded(WithoutInvisibleEnds(text, encoding).text, encoding);
+  return IsFooterWord(cell.view());
+}
+
+bool IsHeaderRow(const Cells& cells, TableEncoding encoding) {
+  std::size_t words = 0;
+  bool first = true;
+  for (std::size_t c = 0; c < cells.count; ++c) {
+    const std::string_view text = WithoutInvisibleEnds(cells.at(c).text, encoding).text;
+    if (text.empty()) continue;
+    if (first) {
+      // A row that begins with a number is a pupil's or a note's, whatever
+      // words follow.
+      const PersonNumber number = ReadNumber(text, encoding);
+      if (number.kind == NumberKind::kNumber && IsAsciiDigit(static_cast<unsigned char>(text[0]))) {
+        return false;
       }
-    };
-    for (const auto words : kHeaderWords) add(words);
-    add(kFooterWords);
-    return firsts;
-  }();
-  return !cell.empty() && std::find(kFirsts.begin(), kFirsts.end(), cell.front()) != kFirsts.end();
+      first = false;
+    }
+    if (HeaderWordOf(text, encoding) != HeaderWord::kNone) ++words;
+  }
+  return words >= 2;
 }
 
 RowReading ReadRow(const Cells& cells, const ColumnMap& columns, TableEncoding encoding) {
   RowReading reading;
-  reading.columns = columns;
-  const std::string_view exam_cell = cells.at(columns.of(Role::kExamNumber)).text;
-  const bool exam_digit = HasDigit(exam_cell, encoding);
-  // A header has no digit where the exam number stands.
-  std::size_t header_words = 0;
-  std::array<bool, kRoleCount> named{};
-  ColumnMap named_columns;
-  bool visible = false;
-  for (std::size_t c = 0; c < cells.count; ++c) {
-    if (WithoutInvisibleEnds(cells.at(c).text, encoding).text.empty()) continue;
-    visible = true;
-    if (exam_digit) break;
-    const Characters cell = VisibleCharacters(cells, c, encoding);
-    Role role;
-    if (!MayBeAWord(cell.view()) || !HeaderRole(cell.view(), role)) continue;
-    ++header_words;
-    const auto r = static_cast<std::size_t>(role);
-    if (!named[r]) {
-      named[r] = true;
-      named_columns.column[r] = c;
-    }
-  }
+  const bool visible = std::any_of(
+      cells.cell.begin(), cells.cell.begin() + static_cast<std::ptrdiff_t>(cells.count),
+      [&](const Cell& cell) { return !WithoutInvisibleEnds(cell.text, encoding).text.empty(); });
   if (!visible) return reading;
-  if (header_words >= 2) {
+  if (IsHeaderRow(cells, encoding)) {
     reading.kind = RowKind::kHeader;
-    reading.names_columns = std::all_of(named.begin(), named.end(), [](bool n) { return n; });
-    if (reading.names_columns) reading.columns = named_columns;
     return reading;
   }
   reading.kind = RowKind::kOther;
-  const std::string_view name_text =
-      WithoutInvisibleEnds(cells.at(columns.of(Role::kName)).text, encoding).text;
-  if (name_text.empty()) return reading;
-  const char32_t first = FoldedForWords(NextCharacter(name_text, encoding).code_point);
-  if (MayBeAWord(std::u32string_view(&first, 1))) {
-    const Characters name = Decoded(name_text, encoding);
-    Role role;
-    if (HeaderRole(name.view(), role) || IsOneOf(name.view(), kFooterWords)) return reading;
-  }
-  const auto holds_value = [&](Role role_of_cell) {
-    const std::size_t column = columns.of(role_of_cell);
+  const Characters name = VisibleCharacters(cells, columns.of(Role::kName), encoding);
+  if (name.count == 0) return reading;
+  // A title or a footer in the name's place: 平均, 合計, a header word.
+  if (IsFooterWord(name.view()) || WordOf(name.view()) != HeaderWord::kNone) return reading;
+  const auto holds_value = [&](Role role) {
+    const std::size_t column = columns.of(role);
     if (HasDigit(cells.at(column).text, encoding)) return true;
     return IsAbsenceWord(VisibleCharacters(cells, column, encoding).view());
   };
-  if (exam_digit || holds_value(Role::kExamNumber) || holds_value(Role::kScore)) {
+  if (holds_value(Role::kExamNumber) || holds_value(Role::kScore)) {
     reading.kind = RowKind::kPupil;
   }
   return reading;
@@ -486,11 +478,14 @@ double ValueOf(const NumberParts& parts) {
   return parts.negative ? -value : value;
 }
 
-bool IsIntegral(const NumberParts& parts) {
+std::int32_t DecimalsOf(const NumberParts& parts) {
+  std::int32_t decimals = 0;
   for (std::size_t d = 0; d < parts.digits; ++d) {
-    if (static_cast<long>(d) >= parts.point && parts.digit[d] != '0') return false;
+    if (static_cast<long>(d) >= parts.point && parts.digit[d] != '0') {
+      decimals = static_cast<std::int32_t>(static_cast<long>(d) + 1 - parts.point);
+    }
   }
-  return true;
+  return decimals;
 }
 
 }  // namespace
@@ -529,7 +524,8 @@ PersonNumber ReadNumber(std::string_view text, TableEncoding encoding) {
   }
   number.kind = NumberKind::kNumber;
   number.value = ValueOf(parts);
-  number.integral = IsIntegral(parts);
+  number.decimals = DecimalsOf(parts);
+  number.integral = number.decimals == 0;
   number.full_width = read.full_width;
   number.typed_minus = read.typed_minus;
   number.exponent = parts.exponent;

@@ -16,9 +16,9 @@
 //   lines. A Ctrl-Z at the end of the file is invisible.
 // - Blanks, tabs and ideographic spaces (U+3000) at either end of a cell are
 //   invisible.
-// - Columns: exam number, name, individual code and score, unless a header
-//   row names them in another order. A header row has no digit in its exam
-//   number column and at least two cells that are header words.
+// - Columns: as check/columns.h reads them, from a header's words or the
+//   contents. A header row holds at least two header words and does not
+//   begin with a number.
 // - Pupils: a row is a pupil's when its name cell is neither empty nor a
 //   header or footer word, and its exam number or score cell holds a digit
 //   or a word for an absence. Everything else (blank lines, titles, headers,
@@ -33,8 +33,7 @@
 //   equal once full-width forms of ASCII characters are read as ASCII.
 //
 // Everything here works on the bytes of one table in its own encoding and
-// keeps no state between calls, except TableSurvey, which looks at a whole
-// table before it is read row by row.
+// keeps no state between calls.
 #ifndef TALLYWEAVE_CHECK_READING_H_
 #define TALLYWEAVE_CHECK_READING_H_
 
@@ -55,35 +54,6 @@ struct TableCharacter {
   std::size_t length = 1;
 };
 TableCharacter NextCharacter(std::string_view bytes, TableEncoding encoding);
-
-inline constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-inline constexpr char kCtrlZ = '\x1A';
-
-// What a whole table looks like, fed its bytes in pieces of any size.
-class TableSurvey {
- public:
-  void Feed(std::string_view bytes);
-
-  TableEncoding encoding() const;
-  bool byte_order_mark() const { return byte_order_mark_; }
-  bool tab_separated() const { return tabs_ && !commas_; }
-  // The last byte of the file is a Ctrl-Z.
-  bool ends_with_ctrl_z() const { return last_byte_ == kCtrlZ; }
-
- private:
-  std::size_t seen_ = 0;
-  bool byte_order_mark_ = true;  // until a byte says otherwise
-  bool commas_ = false;
-  bool tabs_ = false;
-  char last_byte_ = 0;
-  // UTF-8: continuation bytes still expected, the lowest code point the
-  // sequence may have, and what has been found so far.
-  int continuations_ = 0;
-  char32_t sequence_ = 0;
-  char32_t sequence_minimum_ = 0;
-  bool malformed_ = false;
-  bool three_byte_character_ = false;
-};
 
 // One cell of a row, as written and as read.
 struct Cell {
@@ -124,12 +94,41 @@ Visible WithoutInvisibleEnds(std::string_view text, TableEncoding encoding);
 enum class Role { kExamNumber, kName, kCode, kScore };
 inline constexpr std::size_t kRoleCount = 4;
 
+// A column no cell stands in: Cells::at() gives an empty cell for it.
+inline constexpr std::size_t kNoCell = kRowCells;
+
 struct ColumnMap {
   std::array<std::size_t, kRoleCount> column{0, 1, 2, 3};
 
   std::size_t of(Role role) const { return column[static_cast<std::size_t>(role)]; }
+  bool has(Role role) const { return of(role) != kNoCell; }
   bool is_default() const { return column == ColumnMap{}.column; }
 };
+
+// What a cell of a header row names, as a teacher reads the word.
+enum class HeaderWord : std::uint8_t {
+  kNone,        // no word of a header
+  kExamNumber,  // 受験番号, 出席番号, 学籍番号, 番号, No, ID ...
+  kName,        // 氏名, 名前, なまえ, 生徒名, Name ...
+  kFurigana,    // フリガナ, ふりがな, カナ: how the name reads, not the name
+  kCode,        // 個別記号, 組, クラス, 学年, 性別, 生年月日, コード ...
+  kScore,       // 得点, 点数, 点, 成績, Score ...
+  kSubject,     // a subject's name (国語, 数学 ...): its scores
+  kSession,     // a test's title (1回目, 前期, 2019年 ...): its scores
+  kOther,       // another column a table may have (備考, 科目, 出欠 ...)
+};
+
+// The word of a header cell (visible text, in `encoding`).
+HeaderWord HeaderWordOf(std::string_view text, TableEncoding encoding);
+// Whether a column of this word holds scores.
+constexpr bool HoldsScores(HeaderWord word) {
+  return word == HeaderWord::kScore || word == HeaderWord::kSubject ||
+         word == HeaderWord::kSession;
+}
+// The text is a word for an absence (欠席, 欠 ...) or dashes alone.
+bool IsAbsence(std::string_view text, TableEncoding encoding);
+// The text heads a row of sums or statistics (平均, 合計, 最高点 ...).
+bool IsFooter(std::string_view text, TableEncoding encoding);
 
 enum class RowKind {
   kBlank,   // no visible cell
@@ -140,13 +139,13 @@ enum class RowKind {
 
 struct RowReading {
   RowKind kind = RowKind::kBlank;
-  // For a header that names all four columns: the columns it names.
-  bool names_columns = false;
-  ColumnMap columns;
 };
 
-// What a row is to a person, given the columns read so far.
+// What a row is to a person, the table's columns being `columns`. A header
+// row holds two or more header words and does not begin with a number.
 RowReading ReadRow(const Cells& cells, const ColumnMap& columns, TableEncoding encoding);
+// The row is a header row (see ReadRow).
+bool IsHeaderRow(const Cells& cells, TableEncoding encoding);
 
 // A number cell as a person reads it.
 enum class NumberKind {
@@ -160,6 +159,7 @@ struct PersonNumber {
   NumberKind kind = NumberKind::kEmpty;
   double value = 0.0;      // kNumber only
   bool integral = false;   // kNumber: no digit other than 0 after the point
+  std::int32_t decimals = 0;  // kNumber: digits after the point, up to the last that is not 0
   bool has_digit = false;  // an ASCII or full-width digit anywhere
   // Written otherwise than tallyweave reads it, in a way a fix can undo:
   bool full_width = false;   // full-width digits or full stop

@@ -1,348 +1,415 @@
-// One table: read as tallyweave reads it, row by row as a person sees it,
-// each row sent to the check that fits it; what is noted of each stored
-// record for the findings over all tables; the table's closing lines.
+// One table: how it was saved, what its columns hold, and its rows, read
+// as tallyweave reads the table once saved as a Shift_JIS CSV and, beside
+// them, its lines as they are, which tallyweave reads today.
 #include <algorithm>
 
-#include "check/checker.h"
+#include "check/table_pass.h"
 #include "encoding/cp932_decode.h"
+#include "layout/bit_cast.h"
 #include "textio/bytes.h"
+#include "textio/line_input.h"
 
 namespace tw::checker_internal {
 namespace {
-
-std::uint64_t HashBytes(std::string_view bytes) {
-  std::uint64_t hash = 0xCBF29CE484222325u;
-  for (const char byte : bytes) {
-    hash ^= static_cast<unsigned char>(byte);
-    hash *= 0x100000001B3u;  // FNV-1a
-  }
-  return hash;
-}
 
 // Why a table cannot be opened, as the run's failure report tells it, in
 // the check's words. A table is opened as any file is, which meets none of
 // the refusals of the report's open (a device, a file in use, a link to
 // nothing): the platform's text says those. The platform's text is valid
 // until its next ErrorText(), so the argument must be used at once.
-Arg ReasonOf(Platform& platform, SysError error) {
+Message CannotOpen(Platform& platform, std::string_view name, SysError error) {
   switch (RefusalOf(error)) {
     case Refusal::kNoSuchFile:
-      return Arg(say::kNoSuchFile);
+      return Message(say::kCannotOpen, {Arg::FileName(name), Arg(say::kNoSuchFile)});
     case Refusal::kPermissionDenied:
-      return Arg(say::kPermissionDenied);
+      return Message(say::kCannotOpen, {Arg::FileName(name), Arg(say::kPermissionDenied)});
     case Refusal::kIsDirectory:
-      return Arg(say::kIsDirectory);
+      return Message(say::kCannotOpen, {Arg::FileName(name), Arg(say::kIsDirectory)});
     case Refusal::kNotRegularFile:
     case Refusal::kInUse:
     case Refusal::kLinkToNothing:
     case Refusal::kPlatformText:
       break;
   }
-  return Arg::SystemText(platform.ErrorText(error));
+  return Message(say::kCannotOpen,
+                 {Arg::FileName(name), Arg::SystemText(platform.ErrorText(error))});
+}
+
+Message CannotRead(Platform& platform, std::string_view name, std::int32_t line, SysError error) {
+  return Message(say::kCannotRead,
+                 {Arg::FileName(name), line, Arg::SystemText(platform.ErrorText(error))});
+}
+
+// A finding about table `t` as a whole.
+void ReportTable(CheckState& state, std::int32_t t, Kind kind, bool mended, const Message& message,
+                 const ColumnRoles* columns = nullptr,
+                 const UnencodableCharacters* characters = nullptr) {
+  Finding finding;
+  finding.kind = kind;
+  finding.table = t;
+  finding.mended_by = mended ? TableBit(t) : 0;
+  finding.message = message;
+  finding.columns = columns;
+  finding.characters = characters;
+  state.findings.Add(finding);
+}
+
+// A file's lines as tallyweave's line reader gives them.
+class LinesOf {
+ public:
+  LinesOf(Platform& platform, FileHandle file, std::span<char> read_ahead)
+      : source_(platform, file), reader_(read_ahead) {}
+  // The next line; false at the end, or on a failure (error() tells it).
+  bool Next(LineBuffer& line) {
+    const LineRead read = reader_.ReadLine(source_, line);
+    error_ = read.error;
+    return read.error.ok() && read.outcome == ReadOutcome::kLine;
+  }
+  SysError error() const { return error_; }
+
+ private:
+  FileSource source_;
+  LineReader reader_;
+  SysError error_;
+};
+
+// tallyweave on the table as it is: one line more. The first line that
+// stops the run is noted; the lines after it are read as if it were mended,
+// as the check reads them.
+TakenLine SimulateLine(CheckState& state, const LineBuffer& line, std::int32_t t,
+                       std::int32_t line_number) {
+  Simulation& as_is = state.as_is;
+  const TakenLine taken = TakeLine(line, t, as_is.store, as_is.counters);
+  if (taken.outcome == LineOutcome::kMalformed || taken.outcome == LineOutcome::kOverflow) {
+    if (as_is.stop.phase == StopPhase::kNone) as_is.stop = {StopPhase::kReading, t, line_number};
+    if (taken.outcome == LineOutcome::kMalformed) --as_is.counters.nrec;
+  }
+  return taken;
+}
+
+bool Stops(const TakenLine& taken) {
+  return taken.outcome == LineOutcome::kMalformed || taken.outcome == LineOutcome::kOverflow;
+}
+
+// Two readings of one line differ in what the report shows.
+bool ShownOtherwise(const CheckState& state, const TakenLine& as_is, std::int32_t as_is_slot,
+                    const TakenLine& judged, std::int32_t judged_slot) {
+  if (as_is.outcome != judged.outcome) return true;
+  if (judged.outcome != LineOutcome::kStored) return false;
+  const auto a = static_cast<std::size_t>(as_is_slot);
+  const auto b = static_cast<std::size_t>(judged_slot);
+  return state.as_is.store.name[a] != state.store.name[b] ||
+         state.as_is.store.birth[a] != state.store.birth[b] ||
+         state.as_is.store.examno[a] != state.store.examno[b] ||
+         BitCast<std::uint32_t>(state.as_is.store.score[a]) !=
+             BitCast<std::uint32_t>(state.store.score[b]);
+}
+
+// Reads the whole file for its format.
+bool SurveyTable(Platform& platform, CheckState& state, CheckOutcome& outcome, std::int32_t t) {
+  TableState& table = TableOf(state, t);
+  const FileHandle file = OpenTable(platform, table, t, outcome);
+  if (file == kNoFile) return false;
+  FormatSurvey survey;
+  for (;;) {
+    const IoResult read = platform.ReadFile(file, state.read_buffer);
+    if (!read.error.ok()) {
+      outcome.problem = CannotRead(platform, table.name, 0, read.error);
+      outcome.problem_table = t;
+      platform.CloseFile(file);
+      return false;
+    }
+    if (read.bytes == 0) break;
+    survey.Feed(std::string_view(state.read_buffer.data(), read.bytes));
+  }
+  platform.CloseFile(file);
+  table.format = survey.Result();
+  TableOutcome& shown = TableOf(outcome, t);
+  shown.format = table.format.format;
+  shown.separated_by_tabs = table.format.separated_by_tabs;
+  return true;
+}
+
+// The lines of a file that holds no text lines as a person sees them, or
+// whose lines are not a person's: tallyweave's reading alone.
+bool SimulateWholeFile(Platform& platform, CheckState& state, CheckOutcome& outcome,
+                       std::int32_t t) {
+  const TableState& table = TableOf(state, t);
+  const FileHandle file = OpenTable(platform, table, t, outcome);
+  if (file == kNoFile) return false;
+  LinesOf lines(platform, file, state.raw_buffer);
+  LineBuffer line;
+  while (lines.Next(line)) SimulateLine(state, line, t, /*line_number=*/0);
+  platform.CloseFile(file);
+  if (!lines.error().ok()) {
+    outcome.problem = CannotRead(platform, table.name, 0, lines.error());
+    outcome.problem_table = t;
+    return false;
+  }
+  return true;
+}
+
+// The table's source as a CSV in Shift_JIS, over `file`.
+ByteSource& JudgedSource(CheckState& state, TableState& table, FileSource& file) {
+  if (!AsCsvSource::Converts(table.format)) return file;
+  table.unencodable = {};
+  state.as_csv.Start(file, table.format, &table.unencodable);
+  return state.as_csv;
+}
+
+bool ReadColumns(Platform& platform, CheckState& state, CheckOutcome& outcome, std::int32_t t) {
+  TableState& table = TableOf(state, t);
+  const FileHandle file = OpenTable(platform, table, t, outcome);
+  if (file == kNoFile) return false;
+  FileSource source(platform, file);
+  state.rows.Start(JudgedSource(state, table, source), table.format.ends_with_ctrl_z);
+  ColumnSurvey survey;
+  while (!survey.enough() && state.rows.Next(state.row)) survey.Feed(state.row);
+  platform.CloseFile(file);
+  if (!state.rows.error().ok()) {
+    outcome.problem = CannotRead(platform, table.name, 0, state.rows.error());
+    outcome.problem_table = t;
+    return false;
+  }
+  table.columns = survey.Result();
+  return true;
+}
+
+bool ReadRows(Platform& platform, CheckState& state, CheckOutcome& outcome, std::int32_t t) {
+  TableState& table = TableOf(state, t);
+  TableOutcome& shown = TableOf(outcome, t);
+  const FileHandle file = OpenTable(platform, table, t, outcome);
+  if (file == kNoFile) return false;
+  FileSource source(platform, file);
+  state.rows.Start(JudgedSource(state, table, source), table.format.ends_with_ctrl_z);
+  // A converted text has a line of the CSV for each of its own lines, but
+  // for UTF-16, whose bytes tallyweave cuts into other lines.
+  const bool converted = AsCsvSource::Converts(table.format);
+  const bool lines_correspond = table.format.format != TableFormat::kUtf16Le &&
+                                table.format.format != TableFormat::kUtf16Be;
+  FileHandle raw_file = kNoFile;
+  if (converted && lines_correspond) {
+    raw_file = OpenTable(platform, table, t, outcome);
+    if (raw_file == kNoFile) {
+      platform.CloseFile(file);
+      return false;
+    }
+  }
+  LinesOf raw(platform, raw_file, state.raw_buffer);
+  TablePass pass(state, outcome, t);
+  std::array<LineTaken, kRowLines> lines;
+  LineBuffer raw_line;
+  while (state.rows.Next(state.row)) {
+    const TableRow& row = state.row;
+    for (std::size_t l = 0; l < row.line_count; ++l) {
+      const std::int32_t line_number = row.first_line + static_cast<std::int32_t>(l);
+      const std::int32_t stored_before = state.counters.nrec;
+      LineTaken& taken = lines[l];
+      taken.taken = TakeLine(row.line[l], t, state.store, state.counters);
+      taken.record_number = state.counters.nrec;
+      switch (taken.taken.outcome) {
+        case LineOutcome::kPassedOver:
+          ++shown.passed_over;
+          break;
+        case LineOutcome::kStored:
+          break;
+        case LineOutcome::kMalformed:
+          // The loader counted the faulty line; the lines after it are
+          // checked as if it were mended.
+          --state.counters.nrec;
+          break;
+        case LineOutcome::kOverflow:
+          break;
+      }
+      if (!converted) {
+        const TakenLine as_is = SimulateLine(state, row.line[l], t, line_number);
+        if (table.first_stop_as_is == 0 && Stops(as_is)) table.first_stop_as_is = line_number;
+        continue;
+      }
+      if (!lines_correspond || !raw.Next(raw_line)) continue;
+      const std::int32_t as_is_before = state.as_is.counters.nrec;
+      const TakenLine as_is = SimulateLine(state, raw_line, t, line_number);
+      if (table.first_stop_as_is == 0 && Stops(as_is)) table.first_stop_as_is = line_number;
+      const bool stored = taken.taken.outcome == LineOutcome::kStored;
+      if (as_is.outcome == LineOutcome::kStored && stored) {
+        state.facts[static_cast<std::size_t>(stored_before)].as_is = as_is_before;
+      }
+      if (ShownOtherwise(state, as_is, as_is_before, taken.taken, stored_before)) {
+        if (table.format_lines++ == 0) table.first_format_line = line_number;
+      }
+    }
+    shown.lines = row.first_line + static_cast<std::int32_t>(row.line_count) - 1;
+    pass.Row(row, std::span<const LineTaken>(lines.data(), row.line_count));
+  }
+  if (raw_file != kNoFile) platform.CloseFile(raw_file);
+  platform.CloseFile(file);
+  if (!state.rows.error().ok()) {
+    outcome.problem = CannotRead(platform, table.name, shown.lines, state.rows.error());
+    outcome.problem_table = t;
+    return false;
+  }
+  shown.records = state.counters.ntab[static_cast<std::size_t>(t - 1)];
+  if (converted && !lines_correspond) return SimulateWholeFile(platform, state, outcome, t);
+  return true;
+}
+
+// The whole-table findings of how the table was saved.
+void ReportFormat(CheckState& state, std::int32_t t) {
+  TableState& table = TableOf(state, t);
+  const bool encodable = table.unencodable.count == 0;
+  const Arg fix = encodable ? Arg(say::kFixDoesThis) : Arg(say::kNothing);
+  const UnencodableCharacters* characters = encodable ? nullptr : &table.unencodable;
+  switch (table.format.format) {
+    case TableFormat::kCsv:
+      break;
+    case TableFormat::kUtf8:
+      if (table.format_lines == 0) break;
+      ReportTable(state, t, Kind::kEncoding, encodable,
+                  Message(say::kUtf8Table,
+                          {Arg(table.format.byte_order_mark ? say::kWithBom : say::kFromLine), fix,
+                           table.first_format_line}),
+                  nullptr, characters);
+      return;  // the tabs go with it: saving as a CSV mends both
+    case TableFormat::kUtf16Le:
+    case TableFormat::kUtf16Be:
+      ReportTable(state, t, Kind::kEncoding, encodable, Message(say::kUtf16Table, {fix}), nullptr,
+                  characters);
+      return;
+    case TableFormat::kXlsx:
+    case TableFormat::kOds:
+    case TableFormat::kZip:
+    case TableFormat::kXls:
+      return;
+  }
+  if (table.format.separated_by_tabs && table.format_lines > 0) {
+    ReportTable(state, t, Kind::kTabs, true,
+                table.first_stop_as_is != 0
+                    ? Message(say::kTabSeparated, {table.first_stop_as_is})
+                    : Message(say::kTabSeparatedPassed, {}));
+  }
+}
+
+const Phrase& WorkbookName(TableFormat format) {
+  switch (format) {
+    case TableFormat::kXlsx:
+      return say::kXlsx;
+    case TableFormat::kOds:
+      return say::kOds;
+    case TableFormat::kXls:
+      return say::kXls;
+    default:
+      return say::kZip;
+  }
+}
+
+// The title of the column meant for `role`, for the advice.
+Arg MeantTitle(const ColumnRoles& roles, Role role) {
+  const ColumnTitle& title = roles.meant[static_cast<std::size_t>(role)];
+  if (title.column == kNoColumn) return Arg(say::kEmptyColumnTitle);
+  return Arg::TableBytes(title.view(), false);
+}
+
+void ReportColumns(CheckState& state, std::int32_t t) {
+  TableState& table = TableOf(state, t);
+  const TableColumns& columns = table.columns;
+  switch (columns.layout) {
+    case TableColumns::Layout::kTallyweaves:
+      return;
+    case TableColumns::Layout::kSubjects: {
+      // The subjects' titles, as the table writes them.
+      std::array<char, TableColumns::kMaxSubjects * (kTitleBytes + 2)> list{};
+      std::size_t size = 0;
+      const std::size_t listed = std::min(columns.subject_count, columns.subjects.size());
+      for (std::size_t s = 0; s < listed; ++s) {
+        if (s > 0) {
+          list[size++] = '\x81';  // 、
+          list[size++] = '\x41';
+        }
+        const std::string_view title = columns.subjects[s].view();
+        std::copy(title.begin(), title.end(), list.begin() + static_cast<std::ptrdiff_t>(size));
+        size += title.size();
+      }
+      ReportTable(state, t, Kind::kSubjects, false,
+                  Message(say::kSubjects, {Arg::TableBytes({list.data(), size}, false)}),
+                  &columns.roles);
+      return;
+    }
+    case TableColumns::Layout::kOther:
+      break;
+  }
+  const ColumnRoles& roles = columns.roles;
+  const Phrase* advice = &say::kPutInOrder;
+  if (!columns.meant.has(Role::kName)) {
+    advice = &say::kNoNameColumn;
+  } else if (!columns.meant.has(Role::kScore)) {
+    advice = &say::kNoScoreColumn;
+  } else if (!columns.meant.has(Role::kExamNumber)) {
+    advice = &say::kNoExamColumn;
+  }
+  const bool few = columns.cells < static_cast<std::int32_t>(kRoleCount);
+  const bool mended = columns.copy_reorders;
+  ReportTable(state, t, Kind::kColumns, mended,
+              Message(few ? say::kColumnsFew : say::kColumnsOther,
+                      {Arg(*advice), MeantTitle(roles, Role::kExamNumber),
+                       MeantTitle(roles, Role::kName), MeantTitle(roles, Role::kCode),
+                       MeantTitle(roles, Role::kScore),
+                       Arg(mended ? say::kFixDoesThis : say::kNothing), columns.cells}),
+              &roles);
 }
 
 }  // namespace
 
-FileHandle Checker::OpenTable(std::int32_t t) {
-  const TableState& table = Table(t);
-  // Opened as tallyweave opens it: the answer without its trailing blanks.
-  const std::string_view name = TrimTrailingBlanks(View(table.answer));
-  const OpenResult opened = platform_.OpenFile(name, Access::kRead, /*create=*/false);
+FileHandle OpenTable(Platform& platform, const TableState& table, std::int32_t t,
+                     CheckOutcome& outcome) {
+  const OpenResult opened = platform.OpenFile(TrimTrailingBlanks(View(table.answer)),
+                                              Access::kRead, /*create=*/false);
   if (!opened.error.ok()) {
-    out_.Line(say::kCannotOpen, {Arg::FileName(table.name), ReasonOf(platform_, opened.error)});
+    outcome.problem = CannotOpen(platform, table.name, opened.error);
+    outcome.problem_table = t;
     return kNoFile;
   }
   return opened.handle;
 }
 
-bool Checker::SurveyTable(std::int32_t t) {
-  TableState& table = Table(t);
-  const FileHandle file = OpenTable(t);
+bool ReadTable(Platform& platform, CheckState& state, CheckOutcome& outcome, std::int32_t t) {
+  TableState& table = TableOf(state, t);
+  if (!SurveyTable(platform, state, outcome, t)) return false;
+  // The file's identity, for a table given twice.
+  const FileHandle file = OpenTable(platform, table, t, outcome);
   if (file == kNoFile) return false;
-  for (;;) {
-    const IoResult read = platform_.ReadFile(file, state_.survey_buffer);
-    if (!read.error.ok()) {
-      out_.Line(say::kCannotRead,
-                {Arg::FileName(table.name), 0, Arg::SystemText(platform_.ErrorText(read.error))});
-      platform_.CloseFile(file);
-      return false;
-    }
-    if (read.bytes == 0) break;
-    table.survey.Feed(std::string_view(state_.survey_buffer.data(), read.bytes));
-  }
-  platform_.CloseFile(file);
-  table.encoding = table.survey.encoding();
-  return true;
-}
-
-bool Checker::ReadTable(std::int32_t t) {
-  TableState& table = Table(t);
-  out_.Line(say::kTableHeading, {Arg::ProgramText(TableLetter(t)), Arg::FileName(table.name)});
-  if (!SurveyTable(t)) return false;
-  const FileHandle file = OpenTable(t);
-  if (file == kNoFile) return false;
-  const IdentifyResult identity = platform_.IdentifyFile(file);
+  const IdentifyResult identity = platform.IdentifyFile(file);
+  platform.CloseFile(file);
   table.id = identity.id;
   table.identified = identity.error.ok();
   for (std::int32_t other = 1; other < t; ++other) {
-    const TableState& earlier = Table(other);
+    const TableState& earlier = TableOf(state, other);
     if (!table.identified || !earlier.identified || !(table.id == earlier.id)) continue;
-    if (findings_->At(Kind::kSameFile, t, 0, false)) {
-      out_.Line(say::kSameFile,
-                {Arg::ProgramText(TableLetter(other)), Arg::FileName(earlier.name)});
-    }
+    ReportTable(state, t, Kind::kSameFile, false,
+                Message(say::kSameFile, {Arg::ProgramText(TableLetter(other)),
+                                         Arg::FileName(earlier.name)}));
   }
   if (table.name.size() > kFileNameLength) {
-    run_stops_ = true;
-    if (findings_->At(Kind::kTableName, t, 0, false)) out_.Line(say::kTableNameTooLong);
+    Finding finding;
+    finding.kind = Kind::kTableName;
+    finding.table = t;
+    finding.stops = true;
+    finding.message = Message(say::kTableNameTooLong, {});
+    state.findings.Add(finding);
   }
-
-  state_.rows.Start(platform_, file, table.survey);
-  while (state_.rows.Next(state_.row)) CheckRow(t, state_.row);
-  platform_.CloseFile(file);
-  if (!state_.rows.error().ok()) {
-    out_.Line(say::kCannotRead, {Arg::FileName(table.name), table.lines,
-                                 Arg::SystemText(platform_.ErrorText(state_.rows.error()))});
-    return false;
+  TableOutcome& shown = TableOf(outcome, t);
+  if (IsBinary(table.format.format)) {
+    ReportTable(state, t, Kind::kWorkbook, false,
+                Message(say::kWorkbook, {Arg(WorkbookName(table.format.format))}));
+    if (!SimulateWholeFile(platform, state, outcome, t)) return false;
+    shown.read = true;
+    return true;
   }
-  FinishTable(t);
+  if (!ReadColumns(platform, state, outcome, t)) return false;
+  if (!ReadRows(platform, state, outcome, t)) return false;
+  ReportFormat(state, t);
+  ReportColumns(state, t);
+  shown.read = true;
   return true;
-}
-
-void Checker::CheckRow(std::int32_t t, const TableRow& row) {
-  TableState& table = Table(t);
-  // tallyweave reads each line of the row as a line of its own.
-  std::array<TakenLine, kRowLines> taken;
-  std::array<std::int32_t, kRowLines> record_numbers{};
-  bool stops = false;
-  for (std::size_t l = 0; l < row.line_count; ++l) {
-    taken[l] = TakeLine(row.line[l], t, state_.store, state_.counters);
-    record_numbers[l] = state_.counters.nrec;
-    switch (taken[l].outcome) {
-      case LineOutcome::kPassedOver:
-        ++table.passed_over;
-        break;
-      case LineOutcome::kStored:
-        stored_ = state_.counters.nrec;
-        break;
-      case LineOutcome::kMalformed:
-        stops = true;
-        // The loader counted the faulty line; the lines after it are checked
-        // as if it were mended.
-        --state_.counters.nrec;
-        break;
-      case LineOutcome::kOverflow:
-        stops = true;
-        break;
-    }
-  }
-  table.lines = row.first_line + static_cast<std::int32_t>(row.line_count) - 1;
-  if (stops) run_stops_ = true;
-
-  if (table.survey.tab_separated()) {
-    // One finding for the whole table: at its first line that stops the run.
-    for (std::size_t l = 0; l < row.line_count; ++l) {
-      if (taken[l].outcome == LineOutcome::kStored) {
-        NoteRecord(t, row.first_line + static_cast<std::int32_t>(l), record_numbers[l] - 1,
-                   nullptr);
-      }
-    }
-    if (stops && !table.tabs_reported) {
-      table.tabs_reported = true;
-      if (findings_->At(Kind::kTabs, t, 0, Fixable(t, true), /*whole_table=*/true)) {
-        out_.Line(say::kTabSeparated, {row.first_line});
-      }
-    }
-    return;
-  }
-
-  const RowReading reading = ReadRow(row.cells, table.columns, table.encoding);
-  NoteUnencodable(t, row, reading);
-  if (reading.kind == RowKind::kHeader) RememberHeader(t, row, reading);
-  if (reading.kind != RowKind::kPupil) {
-    for (std::size_t l = 0; l < row.line_count; ++l) {
-      CheckNotPupil(t, row, l, taken[l], record_numbers[l]);
-    }
-    return;
-  }
-  if (!table.columns.is_default()) {
-    // tallyweave reads other columns than the person: one finding says so
-    // for the whole table, and nothing more is compared.
-    if (!table.columns_reported) {
-      table.columns_reported = true;
-      if (findings_->At(Kind::kColumns, t, table.header_line, false, /*whole_table=*/true)) {
-        out_.Line(say::kColumns,
-                  {table.header_line,
-                   TableText(t, std::string_view(table.header.data(), table.header_size))});
-      }
-    }
-    for (std::size_t l = 0; l < row.line_count; ++l) {
-      if (taken[l].outcome == LineOutcome::kStored) {
-        NoteRecord(t, row.first_line + static_cast<std::int32_t>(l), record_numbers[l] - 1,
-                   nullptr);
-      }
-    }
-    return;
-  }
-  if (row.line_count > 1) {
-    CheckLineBreak(t, row, std::span(taken.data(), row.line_count),
-                   std::span(record_numbers.data(), row.line_count));
-    return;
-  }
-  CheckPupil(t, row, reading, taken[0], record_numbers[0]);
-}
-
-void Checker::RememberHeader(std::int32_t t, const TableRow& row, const RowReading& reading) {
-  if (!reading.names_columns) return;
-  TableState& table = Table(t);
-  table.columns = reading.columns;
-  table.header_line = row.first_line;
-  // The header's first four cells as written, for the message.
-  table.header_size = 0;
-  const auto put = [&](std::string_view bytes) {
-    const std::size_t kept = std::min(bytes.size(), table.header.size() - table.header_size);
-    std::copy_n(bytes.begin(), kept,
-                table.header.begin() + static_cast<std::ptrdiff_t>(table.header_size));
-    table.header_size += kept;
-  };
-  const std::size_t last = std::min<std::size_t>(row.cells.count, kRoleCount);
-  for (std::size_t c = 0; c < last; ++c) {
-    if (c > 0) put(", ");
-    put(WithoutInvisibleEnds(row.cells.at(c).text, table.encoding).text);
-  }
-}
-
-void Checker::NoteUnencodable(std::int32_t t, const TableRow& row, const RowReading& reading) {
-  TableState& table = Table(t);
-  if (table.encoding != TableEncoding::kUtf8) return;
-  const FixedRow fixed = FixRow(row, reading, table.columns, table.encoding, state_.fixed);
-  if (fixed.unencodable == 0) return;
-  if (table.unencodable_count < table.unencodable.size()) {
-    table.unencodable[table.unencodable_count] = {fixed.unencodable, row.first_line};
-  }
-  ++table.unencodable_count;
-}
-
-void Checker::CheckNotPupil(std::int32_t t, const TableRow& row, std::size_t line,
-                            const TakenLine& taken, std::int32_t record_number) {
-  const std::int32_t line_number = row.first_line + static_cast<std::int32_t>(line);
-  const Arg number = static_cast<std::int64_t>(taken.exam_number);
-  switch (taken.outcome) {
-    case LineOutcome::kPassedOver:
-      return;
-    case LineOutcome::kMalformed:
-      if (findings_->At(Kind::kStop, t, line_number, false)) {
-        out_.Line(say::kMalformedNotPupil, {number, taken.comma_count, record_number});
-      }
-      return;
-    case LineOutcome::kOverflow:
-      if (overflow_reported_) return;
-      overflow_reported_ = true;
-      if (findings_->At(Kind::kStop, t, line_number, false)) out_.Line(say::kOverflow);
-      return;
-    case LineOutcome::kStored: {
-      const ShownRecord shown = ShownOf(state_.store, record_number - 1);
-      NoteRecord(t, line_number, record_number - 1, nullptr);
-      if (findings_->At(Kind::kNotPupil, t, line_number, false)) {
-        out_.Line(say::kNotPupil, {number, TableText(t, shown.name), TableText(t, shown.code)});
-      }
-      return;
-    }
-  }
-}
-
-void Checker::CheckLineBreak(std::int32_t t, const TableRow& row, std::span<const TakenLine> taken,
-                             std::span<const std::int32_t> record_numbers) {
-  const auto lines = static_cast<std::int64_t>(row.line_count);
-  std::int32_t stopping_record = 0;
-  std::int32_t stored_slot = -1;
-  for (std::size_t l = 0; l < taken.size(); ++l) {
-    if (taken[l].outcome == LineOutcome::kStored) {
-      stored_slot = record_numbers[l] - 1;
-      NoteRecord(t, row.first_line + static_cast<std::int32_t>(l), stored_slot, nullptr);
-    } else if (taken[l].outcome != LineOutcome::kPassedOver && stopping_record == 0) {
-      stopping_record = record_numbers[l];
-    }
-  }
-  if (!findings_->At(Kind::kLineBreak, t, row.first_line, false)) return;
-  const Visible name = WithoutInvisibleEnds(row.cells.at(1).text, Table(t).encoding);
-  if (stopping_record != 0) {
-    out_.Line(say::kLineBreakStops, {lines, stopping_record});
-  } else if (stored_slot >= 0) {
-    const ShownRecord shown = ShownOf(state_.store, stored_slot);
-    out_.Line(say::kLineBreakStored, {lines, TableText(t, shown.name), TableText(t, shown.code)});
-  } else {
-    out_.Line(say::kLineBreakPassedOver, {lines, TableText(t, name.text)});
-  }
-}
-
-void Checker::NoteRecord(std::int32_t t, std::int32_t line, std::int32_t slot,
-                         const PupilReading* pupil) {
-  RecordFacts& facts = state_.facts[static_cast<std::size_t>(slot)];
-  facts = RecordFacts{};
-  facts.line = line;
-  if (pupil == nullptr) {
-    // Who it is to a person is not known: it stands for its stored key.
-    const ShownRecord shown = ShownOf(state_.store, slot);
-    facts.person_key = facts.seen_key =
-        HashBytes(shown.name) ^ (HashBytes(shown.code) * 0x9E3779B97F4A7C15u);
-    return;
-  }
-  const TableEncoding encoding = Table(t).encoding;
-  facts.pupil = true;
-  facts.person_key = PersonKey(pupil->name.text, pupil->code.text, encoding);
-  facts.seen_key = HashBytes(pupil->name_cp932.view()) ^
-                   (HashBytes(pupil->code_cp932.view()) * 0x9E3779B97F4A7C15u);
-  // Trailing blanks the store pads with anyway make no other key.
-  const auto blanks = [](const Visible& visible, const Cell& cell) {
-    return visible.blank_before ||
-           (visible.blank_after && !TrimTrailingBlanks(cell.text).ends_with(visible.text));
-  };
-  facts.blank_ends =
-      blanks(pupil->name, *pupil->name_cell) || blanks(pupil->code, *pupil->code_cell);
-  facts.quotes = pupil->name_cell->quoted || pupil->code_cell->quoted;
-  if (facts.blank_ends || facts.quotes) ++Table(t).invisible_marks;
-  facts.utf8_text = encoding == TableEncoding::kUtf8 &&
-                    (BeyondAscii(pupil->name.text) || BeyondAscii(pupil->code.text));
-}
-
-void Checker::SayUnencodable(std::int32_t t) {
-  const TableState& table = Table(t);
-  const std::size_t listed = std::min(table.unencodable_count, table.unencodable.size());
-  for (std::size_t c = 0; c < listed; ++c) {
-    char utf8[4];
-    const std::size_t length = EncodeUtf8(table.unencodable[c].code_point, utf8);
-    out_.Say(c == 0 ? say::kSpace : say::kListSeparator);
-    out_.Say(say::kCharacterAtLine,
-             {Arg::TableBytes({utf8, length}, true), table.unencodable[c].line});
-  }
-  if (table.unencodable_count > listed) {
-    out_.Say(say::kListMore, {static_cast<std::int64_t>(table.unencodable_count - listed)});
-  }
-  out_.EndLine();
-}
-
-void Checker::FinishTable(std::int32_t t) {
-  TableState& table = Table(t);
-  findings_->SayMoreOfKinds(t);
-  if (table.utf8_names) {
-    const bool fixable = table.unencodable_count == 0;
-    if (findings_->At(Kind::kEncoding, t, 0, Fixable(t, fixable))) {
-      if (table.survey.byte_order_mark()) {
-        out_.Say(say::kUtf8TableBom);
-      } else {
-        out_.Say(say::kUtf8TableFrom, {table.first_utf8_line});
-      }
-      out_.Line(say::kUtf8Advice, {fixable ? Arg(say::kFixDoesThis) : Arg(say::kNothing)});
-      if (!fixable) {
-        out_.Say(say::kListIndent);
-        out_.Say(say::kNoCp932Form);
-        SayUnencodable(t);
-      }
-    }
-  }
-  out_.Line(say::kTableCounts, {table.lines, state_.counters.ntab[static_cast<std::size_t>(t - 1)],
-                                table.passed_over});
 }
 
 }  // namespace tw::checker_internal

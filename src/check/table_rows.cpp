@@ -2,15 +2,14 @@
 
 #include <algorithm>
 
+#include "check/table_format.h"
 #include "textio/bytes.h"
 
 namespace tw {
 
-void TableRows::Start(Platform& platform, FileHandle file, const TableSurvey& survey) {
-  source_.Start(platform, file);
-  byte_order_mark_ = survey.byte_order_mark();
-  ends_with_ctrl_z_ = survey.ends_with_ctrl_z();
-  separator_ = survey.tab_separated() ? '\t' : ',';
+void TableRows::Start(ByteSource& source, bool ends_with_ctrl_z) {
+  source_ = &source;
+  ends_with_ctrl_z_ = ends_with_ctrl_z;
   reader_.Reset();
   lines_read_ = 0;
   error_ = {};
@@ -23,7 +22,7 @@ bool TableRows::ReadLineInto(TableRow& row) {
   // them goes straight behind them in the row's text.
   const std::size_t start = std::min(text_size_ + kLineLength, text_.size());
   const std::span<char> spill(text_.data() + start, text_.size() - start);
-  const LineRead read = reader_.ReadLine(source_, line, spill);
+  const LineRead read = reader_.ReadLine(*source_, line, spill);
   if (!read.error.ok()) {
     error_ = read.error;
     return false;
@@ -41,18 +40,11 @@ bool TableRows::ReadLineInto(TableRow& row) {
   std::size_t spilled = 0;
   if (cut && kept == first.size()) spilled = std::min(read.dropped, spill.size());
   if (kept < first.size() || spilled < read.dropped) row.incomplete = true;
-  std::size_t begin = text_size_;
   text_size_ += kept + spilled;
 
-  // Bytes a person does not see: the byte order mark at the very start, a
-  // Ctrl-Z at the very end of the file (it can only stand on the last line).
-  if (lines_read_ == 1 && byte_order_mark_ &&
-      std::string_view(text_.data() + begin, text_size_ - begin).starts_with(kByteOrderMark)) {
-    std::copy(text_.begin() + static_cast<std::ptrdiff_t>(begin + kByteOrderMark.size()),
-              text_.begin() + static_cast<std::ptrdiff_t>(text_size_),
-              text_.begin() + static_cast<std::ptrdiff_t>(begin));
-    text_size_ -= kByteOrderMark.size();
-  }
+  // A Ctrl-Z at the very end of the file, which a person does not see (it
+  // can only stand on the last line).
+  const std::size_t begin = text_size_ - kept - spilled;
   while (ends_with_ctrl_z_ && text_size_ > begin && text_[text_size_ - 1] == kCtrlZ) --text_size_;
   return true;
 }
@@ -77,7 +69,7 @@ bool TableRows::Next(TableRow& row) {
       text_size_ = before_break;  // no further line: the row ends without that break
       break;
     }
-    SplitCells(std::string_view(text_.data(), text_size_), separator_, row.cells);
+    SplitCells(std::string_view(text_.data(), text_size_), ',', row.cells);
     if (!row.cells.quote_open) break;
   }
   // The cells were split from these very bytes as the last line was read.

@@ -33,8 +33,8 @@ struct TableRow {
   // (without its line end).
   std::array<LineBuffer, kRowLines> line;
   std::array<std::size_t, kRowLines> line_length{};
-  // What a person reads: the lines' bytes joined by LF, without a byte
-  // order mark or a final Ctrl-Z.
+  // What a person reads: the lines' bytes joined by LF, without a final
+  // Ctrl-Z.
   std::string_view text;
   // Some bytes of the row did not fit and are not in `text`.
   bool incomplete = false;
@@ -43,9 +43,10 @@ struct TableRow {
 
 class TableRows {
  public:
-  // Starts reading `file` (open) through `platform`, the table surveyed as
-  // `survey`, from its first byte.
-  void Start(Platform& platform, FileHandle file, const TableSurvey& survey);
+  // Starts reading a Shift_JIS CSV from `source`, from its first byte;
+  // `ends_with_ctrl_z`: its last byte is a Ctrl-Z, which a person does not
+  // see.
+  void Start(ByteSource& source, bool ends_with_ctrl_z);
 
   // The next row; false at the end of the table or on a read failure
   // (error() then tells it).
@@ -53,26 +54,11 @@ class TableRows {
   SysError error() const { return error_; }
 
  private:
-  class Source : public ByteSource {
-   public:
-    void Start(Platform& platform, FileHandle file) {
-      platform_ = &platform;
-      file_ = file;
-    }
-    IoResult Fill(std::span<char> buffer) override { return platform_->ReadFile(file_, buffer); }
-
-   private:
-    Platform* platform_ = nullptr;
-    FileHandle file_ = kNoFile;
-  };
-
   // Reads one line into the row; false at the end or on a failure.
   bool ReadLineInto(TableRow& row);
 
-  Source source_;
-  bool byte_order_mark_ = false;
+  ByteSource* source_ = nullptr;
   bool ends_with_ctrl_z_ = false;
-  char separator_ = ',';
   std::array<char, 8192> read_ahead_;
   LineReader reader_{read_ahead_};
   std::int32_t lines_read_ = 0;

@@ -37,14 +37,8 @@ constexpr Phrase kLineBreak(u8"〔改行〕", u8"[line break]");
 
 }  // namespace
 
-UserText::UserText(Platform& platform, PersonConsole& person, TextEncoding output,
-                   TextEncoding file_names, bool english, bool as_bytes)
-    : platform_(platform),
-      person_(person),
-      output_(output),
-      file_names_(file_names),
-      english_(english),
-      as_bytes_(as_bytes) {}
+UserText::UserText(TextSink& sink, TextEncoding output, TextEncoding file_names, bool english)
+    : sink_(sink), output_(output), file_names_(file_names), english_(english) {}
 
 void UserText::Put(std::string_view bytes) {
   if (muted_) return;
@@ -55,12 +49,7 @@ void UserText::Put(std::string_view bytes) {
 
 void UserText::Flush() {
   if (size_ == 0) return;
-  const std::string_view text(buffer_.data(), size_);
-  if (as_bytes_) {
-    platform_.WriteStandardOutput(text);
-  } else {
-    person_.WriteUserText(text);
-  }
+  sink_.Write(std::string_view(buffer_.data(), size_));
   size_ = 0;
 }
 
@@ -177,13 +166,13 @@ void UserText::PutNumber(std::int64_t number) {
   Put(digits.Append(static_cast<long long>(number)).view());
 }
 
-void UserText::PutArg(const Arg& arg) {
+void UserText::PutArg(const Arg& arg, std::span<const Arg> args) {
   switch (arg.kind()) {
     case Arg::Kind::kNumber:
       PutNumber(arg.number());
       return;
     case Arg::Kind::kPhrase:
-      Say(arg.phrase());
+      Say(arg.phrase(), args);
       return;
     case Arg::Kind::kProgramText:
       Put(arg.bytes());
@@ -206,7 +195,7 @@ void UserText::PutArg(const Arg& arg) {
   }
 }
 
-void UserText::Say(const Phrase& phrase, std::initializer_list<Arg> args) {
+void UserText::Say(const Phrase& phrase, std::span<const Arg> args) {
   std::u8string_view text = english_ ? phrase.english : phrase.japanese;
   while (!text.empty()) {
     const std::size_t open = text.find(u8'{');
@@ -220,14 +209,10 @@ void UserText::Say(const Phrase& phrase, std::initializer_list<Arg> args) {
     }
     PutProgramText(text.substr(0, open));
     const auto index = static_cast<std::size_t>(text[open + 1] - u8'0');
-    if (index < args.size()) PutArg(args.begin()[index]);
+    if (index < args.size()) PutArg(args[index], args);
     text.remove_prefix(open + 3);
   }
 }
 
-void UserText::Line(const Phrase& phrase, std::initializer_list<Arg> args) {
-  Say(phrase, args);
-  EndLine();
-}
 
 }  // namespace tw

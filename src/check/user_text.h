@@ -24,6 +24,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <span>
 #include <string_view>
 
 #include "encoding/cp932.h"
@@ -60,6 +61,7 @@ class Arg {
  public:
   enum class Kind { kNumber, kFileName, kSystemText, kProgramText, kTableBytes, kPhrase };
 
+  Arg() : kind_(Kind::kNumber) {}
   Arg(std::int64_t number) : kind_(Kind::kNumber), number_(number) {}    // NOLINT
   Arg(int number) : kind_(Kind::kNumber), number_(number) {}             // NOLINT
   Arg(const Phrase& phrase) : kind_(Kind::kPhrase), phrase_(&phrase) {}  // NOLINT
@@ -93,22 +95,59 @@ class Arg {
   const Phrase* phrase_ = nullptr;
 };
 
+// Where text goes once it is put together: the person's console, standard
+// output as it is, or a string of a front end's data.
+class TextSink {
+ public:
+  virtual ~TextSink() = default;
+  virtual void Write(std::string_view text) = 0;
+};
+
+// Text for the person at the console, in the console's own encoding.
+class PersonSink final : public TextSink {
+ public:
+  explicit PersonSink(PersonConsole& person) : person_(person) {}
+  void Write(std::string_view text) override { person_.WriteUserText(text); }
+
+ private:
+  PersonConsole& person_;
+};
+
+// Bytes to standard output as they are, whatever the console would take.
+class StandardOutputSink final : public TextSink {
+ public:
+  explicit StandardOutputSink(Platform& platform) : platform_(platform) {}
+  void Write(std::string_view text) override { platform_.WriteStandardOutput(text); }
+
+ private:
+  Platform& platform_;
+};
+
 class UserText {
  public:
-  // `output` is the encoding written, `file_names` that of the names the
-  // program was given. With `as_bytes` (an encoding the user chose) the
-  // text goes to standard output as it is, whatever the console would take;
-  // otherwise as text for the person at the console.
-  UserText(Platform& platform, PersonConsole& person, TextEncoding output, TextEncoding file_names,
-           bool english, bool as_bytes = false);
+  // `output` is the encoding written to `sink`, `file_names` that of the
+  // names the program was given.
+  UserText(TextSink& sink, TextEncoding output, TextEncoding file_names, bool english);
   UserText(const UserText&) = delete;
   UserText& operator=(const UserText&) = delete;
   ~UserText() { Flush(); }
 
-  // The phrase in the chosen language, its placeholders filled.
-  void Say(const Phrase& phrase, std::initializer_list<Arg> args = {});
+  // The phrase in the chosen language, its placeholders filled. A phrase
+  // among the arguments is said with the same arguments, so that a sentence
+  // made of parts can name the values of the whole.
+  void Say(const Phrase& phrase, std::span<const Arg> args);
+  void Say(const Phrase& phrase, std::initializer_list<Arg> args = {}) {
+    Say(phrase, std::span<const Arg>(args.begin(), args.size()));
+  }
   // Say() followed by a line end.
-  void Line(const Phrase& phrase, std::initializer_list<Arg> args = {});
+  void Line(const Phrase& phrase, std::span<const Arg> args) {
+    Say(phrase, args);
+    EndLine();
+  }
+  void Line(const Phrase& phrase, std::initializer_list<Arg> args = {}) {
+    Say(phrase, args);
+    EndLine();
+  }
   void EndLine() { Put("\n"); }
   void Flush();
   // From now on nothing is written: the caller speaks in another form.
@@ -118,7 +157,7 @@ class UserText {
 
  private:
   void PutProgramText(std::u8string_view utf8);
-  void PutArg(const Arg& arg);
+  void PutArg(const Arg& arg, std::span<const Arg> args);
   void PutNumber(std::int64_t number);
   void PutCp932Bytes(std::string_view bytes, bool in_words);
   void PutUtf8Bytes(std::string_view bytes, bool in_words);
@@ -129,12 +168,10 @@ class UserText {
   void PutControlInWords(char32_t code_point);
   void Put(std::string_view bytes);
 
-  Platform& platform_;
-  PersonConsole& person_;
+  TextSink& sink_;
   TextEncoding output_;
   TextEncoding file_names_;
   bool english_;
-  bool as_bytes_;
   bool muted_ = false;
   std::array<char, 8192> buffer_{};
   std::size_t size_ = 0;
