@@ -62,8 +62,9 @@ IoResult AsCsvSource::Fill(std::span<char> buffer) {
 void AsCsvSource::FinishInput() {
   input_ended_ = true;
   // A character cut by the end of the file is no character.
-  for (std::size_t b = 0; b < pending_size_; ++b) Character(0);
+  if (pending_size_ > 0 || high_surrogate_ != 0) Character(0);
   pending_size_ = 0;
+  high_surrogate_ = 0;
   if (cell_state_ != CellState::kStart) EndCell('\0');
 }
 

@@ -275,9 +275,14 @@ TableColumns ColumnSurvey::Result() const {
     ByContents(meant, /*header=*/true);
   } else {
     // Without a header, tallyweave's order stands unless the contents say
-    // otherwise: the name is not where tallyweave takes it, or a row has
-    // fewer than four cells.
-    const bool name_in_place = NameLike(IndexOf(Role::kName)) && !NameLike(IndexOf(Role::kExamNumber));
+    // otherwise: the names stand in another column, or the rows have fewer
+    // than four cells.
+    const std::size_t second = IndexOf(Role::kName);
+    bool names_elsewhere = false;
+    for (std::size_t c = 0; c < static_cast<std::size_t>(cells_); ++c) {
+      if (c != second && NameLike(c)) names_elsewhere = true;
+    }
+    const bool name_in_place = NameLike(second) || !names_elsewhere;
     if (name_in_place && cells_ >= static_cast<std::int32_t>(kRoleCount)) return result;
     if (NameLike(IndexOf(Role::kName))) meant.column[IndexOf(Role::kName)] = IndexOf(Role::kName);
     ByContents(meant, /*header=*/false);

@@ -1,6 +1,7 @@
 #include "check/findings.h"
 
 #include <algorithm>
+#include <tuple>
 
 namespace tw {
 
@@ -36,7 +37,18 @@ void Findings::Add(const Finding& finding, std::span<const Place> places) {
   const Place own{finding.table, finding.line};
   if (places.empty()) places = std::span<const Place>(&own, 1);
   FindingGroup* group = GroupOf(finding);
-  if (group == nullptr) return;  // beyond the causes one check holds
+  if (group == nullptr) {
+    // Beyond the causes one check holds: counted, and its places told.
+    ++lost_causes_;
+    for (const Place& place : places) {
+      ++places_;
+      if (listener_ != nullptr) {
+        listener_->PlaceFound(static_cast<std::int32_t>(kMaxGroups) + lost_causes_, finding.kind,
+                              place);
+      }
+    }
+    return;
+  }
   group->mended_by |= finding.mended_by;
   mending_tables_ |= finding.mended_by;
   if (group->shown_count < static_cast<std::int32_t>(FindingGroup::kShownWhole)) {
@@ -68,15 +80,16 @@ std::size_t Findings::TableOrder(std::int32_t table,
     }
   }
   // Whole-table findings first, in the order of their kinds; then the rest
-  // by the line they were first found at.
+  // by the line they were first found at; made in that order where those
+  // are equal. (std::sort, which asks for no memory.)
   const auto rank = [&](std::size_t g) {
     const FindingGroup& group = groups_[g];
-    return group.scope() == Scope::kTable
-               ? std::pair<int, std::int32_t>(0, static_cast<std::int32_t>(group.first().kind))
-               : std::pair<int, std::int32_t>(1, group.first().line);
+    const bool whole = group.scope() == Scope::kTable;
+    return std::tuple<bool, std::int32_t, std::size_t>(
+        !whole, whole ? static_cast<std::int32_t>(group.first().kind) : group.first().line, g);
   };
-  std::stable_sort(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(count),
-                   [&](std::size_t a, std::size_t b) { return rank(a) < rank(b); });
+  std::sort(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(count),
+            [&](std::size_t a, std::size_t b) { return rank(a) < rank(b); });
   return count;
 }
 

@@ -8,8 +8,9 @@
 // causes. Every place is also handed at once to a listener, for a listing
 // that names every place (check/report_writers.h).
 //
-// Storage is fixed: a check holds at most kMaxGroups causes; places beyond
-// a group's listed ones are counted only.
+// Storage is fixed: a check holds at most kMaxGroups causes (a finding of
+// a cause beyond them is counted, and its places told, but kept nowhere);
+// places beyond a group's listed ones are counted only.
 #ifndef TALLYWEAVE_CHECK_FINDINGS_H_
 #define TALLYWEAVE_CHECK_FINDINGS_H_
 
@@ -41,7 +42,7 @@ struct ShownFinding {
 };
 
 struct FindingGroup {
-  static constexpr std::size_t kShownWhole = 3;  // findings shown whole
+  static constexpr std::size_t kShownWhole = 5;  // findings shown whole
   static constexpr std::size_t kListedMore = 8;  // first places of the findings after them
 
   std::int32_t cause = 0;  // its number, 1 for the first group made
@@ -59,7 +60,7 @@ struct FindingGroup {
 
 class Findings {
  public:
-  static constexpr std::size_t kMaxGroups = 512;
+  static constexpr std::size_t kMaxGroups = 256;
 
   explicit Findings(PlaceListener* listener = nullptr) : listener_(listener) {}
 
@@ -68,6 +69,7 @@ class Findings {
     listener_ = listener;
     group_count_ = 0;
     places_ = 0;
+    lost_causes_ = 0;
     stops_ = false;
     mending_tables_ = 0;
   }
@@ -85,7 +87,7 @@ class Findings {
   // Writes their indexes into `order` and returns how many.
   std::size_t TableOrder(std::int32_t table, std::span<std::size_t, kMaxGroups> order) const;
 
-  std::int32_t causes() const { return static_cast<std::int32_t>(group_count_); }
+  std::int32_t causes() const { return static_cast<std::int32_t>(group_count_) + lost_causes_; }
   std::int32_t places() const { return places_; }
   // Causes that corrected copies mend.
   std::int32_t mended_causes() const;
@@ -103,6 +105,7 @@ class Findings {
   std::array<FindingGroup, kMaxGroups> groups_{};
   std::size_t group_count_ = 0;
   std::int32_t places_ = 0;
+  std::int32_t lost_causes_ = 0;
   bool stops_ = false;
   TableSet mending_tables_ = 0;
 };

@@ -87,8 +87,9 @@ inline constexpr Phrase kTableHeading(u8"表 {0}: {1}", u8"Table {0}: {1}");
 inline constexpr Phrase kTableCounts(
     u8"  {0} 行: {1} 件を読み込み、{2} 行を読み飛ばします。",
     u8"  lines: {0}; records stored: {1}; lines passed over: {2}.");
-inline constexpr Phrase kSameAtMore(u8"  ほかに同じ指摘のある行: ", u8"  The same at ");
-inline constexpr Phrase kSameForMore(u8"  ほかに同じ指摘: ", u8"  The same for ");
+// {0}: how many more; {1}: the kind's name.
+inline constexpr Phrase kMoreLikeThis(u8"  ほかに同じ指摘（{1}）が {0} 件: ",
+                                      u8"  {0} more like this ({1}): ");
 inline constexpr Phrase kLineNumber(u8"{0} 行目", u8"line {0}");
 inline constexpr Phrase kEndOfList(u8"。", u8".");
 inline constexpr Phrase kBare(u8"{0}", u8"{0}");

@@ -93,7 +93,7 @@ constexpr std::u32string_view kSessionWords[] = {U"回目", U"前期", U"後期"
                                                  U"学期", U"年度", U"テスト", U"試験", U"模試",
                                                  U"追試", U"再試", U"test", U"exam", U"quiz"};
 constexpr std::u32string_view kCodeWords[] = {U"個別記号", U"記号", U"クラス", U"学級", U"学年",
-                                              U"年組", U"性別", U"男女", U"生年月日", U"誕生日",
+                                              U"年組", U"くみ", U"性別", U"男女", U"生年月日", U"誕生日",
                                               U"担任", U"コード", U"所属", U"学科", U"組",
                                               U"code", U"class", U"gender", U"sex", U"birth",
                                               U"birthday", U"grade", U"homeroom"};

@@ -50,18 +50,47 @@ void PersonReport::WriteTable(const CheckOutcome& outcome, std::int32_t table) {
   const TableOutcome& shown = outcome.tables[static_cast<std::size_t>(table - 1)];
   out_.Line(say::kTableHeading, {Arg::ProgramText(TableLetter(table)), Arg::FileName(shown.name)});
   if (!shown.read) return;
+  const std::span<const FindingGroup> groups = outcome.findings->groups();
   std::array<std::size_t, Findings::kMaxGroups> order;
   const std::size_t count = outcome.findings->TableOrder(table, order);
-  for (std::size_t g = 0; g < count; ++g) WriteGroup(outcome, outcome.findings->groups()[order[g]]);
+  // How the table was saved and what its columns mean, first.
+  std::size_t g = 0;
+  for (; g < count && groups[order[g]].scope() == Scope::kTable; ++g) {
+    WriteGroup(outcome, groups[order[g]]);
+  }
+  // Then its lines in order, whatever their causes, and last, for each
+  // cause, the lines like them.
+  std::array<const ShownFinding*, Findings::kMaxGroups * FindingGroup::kShownWhole> lines;
+  std::size_t line_count = 0;
+  for (std::size_t l = g; l < count; ++l) {
+    const FindingGroup& group = groups[order[l]];
+    for (std::int32_t f = 0; f < group.shown_count; ++f) {
+      lines[line_count++] = &group.shown[static_cast<std::size_t>(f)];
+    }
+  }
+  std::sort(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(line_count),
+            [](const ShownFinding* a, const ShownFinding* b) {
+              return a->finding.line < b->finding.line ||
+                     (a->finding.line == b->finding.line && a < b);
+            });
+  for (std::size_t l = 0; l < line_count; ++l) WriteFinding(outcome, Scope::kLine, *lines[l]);
+  for (std::size_t l = g; l < count; ++l) WriteMore(outcome, groups[order[l]]);
   if (IsBinary(shown.format)) return;  // no lines to count
   out_.Line(say::kTableCounts, {shown.lines, shown.records, shown.passed_over});
 }
 
 void PersonReport::WriteGroup(const CheckOutcome& outcome, const FindingGroup& group) {
   for (std::int32_t f = 0; f < group.shown_count; ++f) {
-    const ShownFinding& shown = group.shown[static_cast<std::size_t>(f)];
-    const Finding& finding = shown.finding;
-    switch (group.scope()) {
+    WriteFinding(outcome, group.scope(), group.shown[static_cast<std::size_t>(f)]);
+  }
+  WriteMore(outcome, group);
+}
+
+void PersonReport::WriteFinding(const CheckOutcome& outcome, Scope scope,
+                                const ShownFinding& shown) {
+  const Finding& finding = shown.finding;
+  {
+    switch (scope) {
       case Scope::kLine:
         out_.Say(say::kPlace, {Arg::FileName(NameOf(outcome, finding.table)), finding.line});
         break;
@@ -76,9 +105,8 @@ void PersonReport::WriteGroup(const CheckOutcome& outcome, const FindingGroup& g
     }
     SayMessage(out_, finding.message);
     out_.EndLine();
-    WriteFindingDetail(outcome, group.scope(), shown);
+    WriteFindingDetail(outcome, scope, shown);
   }
-  WriteMore(outcome, group);
 }
 
 void PersonReport::WriteFindingDetail(const CheckOutcome& outcome, Scope scope,
@@ -113,7 +141,7 @@ void PersonReport::WritePlaces(const CheckOutcome& outcome, const ShownFinding& 
 void PersonReport::WriteMore(const CheckOutcome& outcome, const FindingGroup& group) {
   if (group.more_count <= 0) return;
   const bool over_all = group.scope() == Scope::kOverAll;
-  out_.Say(over_all ? say::kSameForMore : say::kSameAtMore, {group.more_count});
+  out_.Say(say::kMoreLikeThis, {group.more_count, InfoOf(group.first().kind).name});
   const auto listed =
       std::min<std::int32_t>(group.more_count, static_cast<std::int32_t>(group.more.size()));
   for (std::int32_t m = 0; m < listed; ++m) {

@@ -43,6 +43,7 @@ class PersonReport {
  private:
   void WriteTable(const CheckOutcome& outcome, std::int32_t table);
   void WriteGroup(const CheckOutcome& outcome, const FindingGroup& group);
+  void WriteFinding(const CheckOutcome& outcome, Scope scope, const ShownFinding& shown);
   void WritePlaces(const CheckOutcome& outcome, const ShownFinding& shown);
   void WriteColumns(const ColumnRoles& roles);
   void WriteCharacters(const UnencodableCharacters& characters);

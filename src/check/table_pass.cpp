@@ -41,14 +41,7 @@ void TablePass::Report(Kind kind, std::int32_t line, bool mended, const Message&
 }
 
 void TablePass::Row(const TableRow& row, std::span<const LineTaken> lines) {
-  const TableColumns& columns = table_.columns;
-  const ColumnMap& map = columns.is_tallyweaves() ? ColumnMap{} : columns.meant;
-  const RowReading reading = ReadRow(row.cells, map, kCp932);
-  if (reading.kind != RowKind::kPupil) {
-    for (std::size_t l = 0; l < lines.size(); ++l) CheckNotPupil(row, l, lines[l]);
-    return;
-  }
-  if (!columns.is_tallyweaves()) {
+  if (!table_.columns.is_tallyweaves()) {
     // tallyweave reads other columns than the person: one finding says so
     // for the whole table, and nothing more is compared.
     for (std::size_t l = 0; l < lines.size(); ++l) {
@@ -57,6 +50,11 @@ void TablePass::Row(const TableRow& row, std::span<const LineTaken> lines) {
                    nullptr);
       }
     }
+    return;
+  }
+  const RowReading reading = ReadRow(row.cells, ColumnMap{}, kCp932);
+  if (reading.kind != RowKind::kPupil) {
+    for (std::size_t l = 0; l < lines.size(); ++l) CheckNotPupil(row, l, lines[l]);
     return;
   }
   if (lines.size() > 1) {

@@ -15,25 +15,22 @@ namespace {
 
 using ::tw::testing::Sjis;
 
-struct Fixed {
-  std::string bytes;  // CP932
-  char32_t unencodable = 0;
-};
-
-// `row` of a table in `encoding`, read with the default columns.
-Fixed FixedRowOf(std::string_view row, TableEncoding encoding, char separator = ',') {
+// `row` (CP932) of a table read with tallyweave's columns, or put in
+// tallyweave's order from `meant`.
+std::string FixedRowOf(std::string_view row, const ColumnMap* meant = nullptr) {
   static TableRow table_row;
   table_row.text = row;
-  SplitCells(row, separator, table_row.cells);
-  const RowReading reading = ReadRow(table_row.cells, ColumnMap{}, encoding);
+  SplitCells(row, ',', table_row.cells);
+  const ColumnMap columns = meant != nullptr ? *meant : ColumnMap{};
+  const RowReading reading = ReadRow(table_row.cells, columns, TableEncoding::kCp932);
   static std::array<char, kFixedRowBytes> out;
-  const FixedRow fixed = FixRow(table_row, reading, ColumnMap{}, encoding, out);
-  return {std::string(out.data(), fixed.size), fixed.unencodable};
+  const CopyOrder order = meant != nullptr ? CopyOrder::Of(*meant) : CopyOrder{};
+  return std::string(out.data(), FixRow(table_row, reading, columns, order, out));
 }
 
 TEST(FixTest, ChangesOnlyWhatAPersonDoesNotSee) {
   struct Case {
-    std::string_view row;  // UTF-8
+    std::string_view row;
     std::string_view fixed;
   };
   const Case cases[] = {
@@ -50,23 +47,22 @@ TEST(FixTest, ChangesOnlyWhatAPersonDoesNotSee) {
       {"123,\"高橋一郎\n（転入生）\",3A,80", "123,\"高橋一郎\r\n（転入生）\",3A,80"},
       {"1,山田太郎左衛門之助右衛門一,3A,80", "1,山田太郎左衛門之助右衛門一,3A,80"},
   };
-  for (const Case& c : cases) {
-    const Fixed fixed = FixedRowOf(c.row, TableEncoding::kUtf8);
-    EXPECT_EQ(fixed.bytes, Sjis(c.fixed)) << c.row;
-    EXPECT_EQ(fixed.unencodable, 0u) << c.row;
-    // The same row in CP932 gives the same bytes.
-    EXPECT_EQ(FixedRowOf(Sjis(c.row), TableEncoding::kCp932).bytes, Sjis(c.fixed)) << c.row;
-  }
+  for (const Case& c : cases) EXPECT_EQ(FixedRowOf(Sjis(c.row)), Sjis(c.fixed)) << c.row;
 }
 
-TEST(FixTest, TabsBecomeCommas) {
-  EXPECT_EQ(FixedRowOf(Sjis("1\t佐藤\t3A\t８０"), TableEncoding::kCp932, '\t').bytes,
-            Sjis("1,佐藤,3A,80"));
-}
-
-TEST(FixTest, NamesACharacterThatShiftJisLacks) {
-  const Fixed fixed = FixedRowOf("1,佐藤ⓐ,3A,80", TableEncoding::kUtf8);
-  EXPECT_EQ(fixed.unencodable, U'ⓐ');
+TEST(FixTest, PutsColumnsInTallyweavesOrderMovingNoValueToAnotherRole) {
+  // 番号,学籍番号,氏名,得点: the student number serves as the code.
+  ColumnMap meant;
+  meant.column = {0, 2, 1, 3};
+  EXPECT_EQ(FixedRowOf(Sjis("1,j14104,山田太郎,80"), &meant), Sjis("1,山田太郎,j14104,80"));
+  EXPECT_EQ(FixedRowOf(Sjis("番号,学籍番号,氏名,得点"), &meant), Sjis("番号,氏名,学籍番号,得点"));
+  // Name first, other columns kept after the four.
+  meant.column = {1, 0, 2, 4};
+  EXPECT_EQ(FixedRowOf(Sjis(" 田中 陽介 ,56566922,男,メモ,80"), &meant),
+            Sjis("56566922,田中 陽介,男,80,メモ"));
+  // Three cells and no code: an empty code, never the score in its place.
+  meant.column = {0, 1, kNoCell, 2};
+  EXPECT_EQ(FixedRowOf(Sjis("1,山田,87"), &meant), Sjis("1,山田,,87"));
 }
 
 TEST(FixTest, TheCopyIsNamedAfterTheTableBesideIt) {

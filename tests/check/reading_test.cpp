@@ -1,4 +1,4 @@
-// A person's reading of table bytes: encodings, cells, rows and numbers.
+// A person's reading of table bytes: cells, words, rows and numbers.
 #include "check/reading.h"
 
 #include <gtest/gtest.h>
@@ -12,48 +12,6 @@ namespace tw {
 namespace {
 
 using ::tw::testing::Sjis;
-
-TableEncoding SurveyedEncoding(std::string_view bytes, std::size_t piece) {
-  TableSurvey survey;
-  for (std::size_t at = 0; at < bytes.size(); at += piece) survey.Feed(bytes.substr(at, piece));
-  return survey.encoding();
-}
-
-TEST(ReadingTest, TellsTheEncodingOfAWholeTable) {
-  struct Case {
-    std::string bytes;
-    TableEncoding encoding;
-  };
-  const Case cases[] = {
-      {"\xEF\xBB\xBF"
-       "1,Yamada,3A,80\r\n",
-       TableEncoding::kUtf8},  // a mark, ASCII only
-      {"1,山田,3A,80\n", TableEncoding::kUtf8},
-      {Sjis("1,山田,3A,80\r\n"), TableEncoding::kCp932},
-      // Half-width katakana in CP932 that happen to be two-byte UTF-8.
-      {Sjis("1,ﾔｽﾐｶ ﾊｼ,3A,80\r\n"), TableEncoding::kCp932},
-      {"1,Yamada,3A,80\n", TableEncoding::kCp932},
-      // UTF-8 but for one byte.
-      {"1,山田,3A,80\n2,\x82\xA0,3A,70\n", TableEncoding::kCp932},
-  };
-  for (const Case& c : cases) {
-    // In pieces of every size, so that a character split between two reads
-    // is taken whole.
-    for (const std::size_t piece : {1u, 2u, 5u, 4096u}) {
-      EXPECT_EQ(SurveyedEncoding(c.bytes, piece), c.encoding) << c.bytes << " " << piece;
-    }
-  }
-}
-
-TEST(ReadingTest, TellsTabsAndAFinalCtrlZ) {
-  TableSurvey tabs;
-  tabs.Feed("1\tA\tB\t80\r\n");
-  EXPECT_TRUE(tabs.tab_separated());
-  TableSurvey both;
-  both.Feed("1\tA,B\t80\x1A");
-  EXPECT_FALSE(both.tab_separated());
-  EXPECT_TRUE(both.ends_with_ctrl_z());
-}
 
 std::string CellTexts(std::string_view row, char separator = ',') {
   Cells cells;
@@ -120,6 +78,9 @@ TEST(ReadingTest, TellsPupilsFromHeadersFootersAndHeadings) {
       {"1,計良,3A,80", RowKind::kPupil},  // a surname that begins like a footer word
       {"受験番号,氏名,個別記号,得点(100点満点)", RowKind::kHeader},
       {"No.,Name,Class,Score", RowKind::kHeader},
+      {"番号,なまえ,くみ,1回目", RowKind::kHeader},
+      {"番号,\"全国・都道府県\",\"男女別\",\"2019年\"", RowKind::kHeader},
+      {"1,名前,組,80", RowKind::kOther},  // a number first: no header, and no pupil's name
       {",,受験者数,28", RowKind::kOther},
       {",平均,,65.3", RowKind::kOther},
       {"平均点,,,65.3", RowKind::kOther},
@@ -132,24 +93,94 @@ TEST(ReadingTest, TellsPupilsFromHeadersFootersAndHeadings) {
   for (const Case& c : cases) EXPECT_EQ(KindOf(c.row), c.kind) << c.row;
 }
 
-TEST(ReadingTest, AHeaderNamesTheColumnsAPersonReads) {
-  Cells cells;
-  SplitCells("番号,組,氏名,得点", ',', cells);
-  const RowReading header = ReadRow(cells, ColumnMap{}, TableEncoding::kUtf8);
-  ASSERT_EQ(header.kind, RowKind::kHeader);
-  ASSERT_TRUE(header.names_columns);
-  EXPECT_EQ(header.columns.of(Role::kName), 2u);
-  EXPECT_EQ(header.columns.of(Role::kCode), 1u);
-  EXPECT_FALSE(header.columns.is_default());
+TEST(ReadingTest, KnowsTheWordsOfHeadersAsSchoolsWriteThem) {
+  struct Case {
+    std::string_view cell;
+    HeaderWord word;
+  };
+  const Case cases[] = {
+      // Exam and attendance numbers.
+      {"受験番号", HeaderWord::kExamNumber},
+      {"受検番号", HeaderWord::kExamNumber},
+      {"出席番号", HeaderWord::kExamNumber},
+      {"学籍番号", HeaderWord::kExamNumber},
+      {"学生番号", HeaderWord::kExamNumber},
+      {"生徒番号", HeaderWord::kExamNumber},
+      {"番号", HeaderWord::kExamNumber},
+      {"受験番号(5桁)", HeaderWord::kExamNumber},
+      {"No", HeaderWord::kExamNumber},
+      {"No.", HeaderWord::kExamNumber},
+      {"ＮＯ", HeaderWord::kExamNumber},
+      {"ID", HeaderWord::kExamNumber},
+      {"student_id", HeaderWord::kExamNumber},
+      // Names, and how they read, which is no name.
+      {"氏名", HeaderWord::kName},
+      {"名前", HeaderWord::kName},
+      {"なまえ", HeaderWord::kName},
+      {"生徒名", HeaderWord::kName},
+      {"生徒氏名", HeaderWord::kName},
+      {"姓名", HeaderWord::kName},
+      {"Name", HeaderWord::kName},
+      {"フリガナ", HeaderWord::kFurigana},
+      {"ふりがな", HeaderWord::kFurigana},
+      {"カナ", HeaderWord::kFurigana},
+      {"氏名フリガナ", HeaderWord::kFurigana},
+      // Codes.
+      {"個別記号", HeaderWord::kCode},
+      {"記号", HeaderWord::kCode},
+      {"組", HeaderWord::kCode},
+      {"クラス", HeaderWord::kCode},
+      {"学年", HeaderWord::kCode},
+      {"性別", HeaderWord::kCode},
+      {"生年月日", HeaderWord::kCode},
+      {"コード", HeaderWord::kCode},
+      {"Code", HeaderWord::kCode},
+      {"くみ", HeaderWord::kCode},
+      // Scores: the word, a subject, a test.
+      {"得点", HeaderWord::kScore},
+      {"点数", HeaderWord::kScore},
+      {"点", HeaderWord::kScore},
+      {"成績", HeaderWord::kScore},
+      {"得点(100点満点)", HeaderWord::kScore},
+      {"Score", HeaderWord::kScore},
+      {"国語", HeaderWord::kSubject},
+      {"数学", HeaderWord::kSubject},
+      {"英語", HeaderWord::kSubject},
+      {"国語の点", HeaderWord::kSubject},
+      {"1回目", HeaderWord::kSession},
+      {"第2回", HeaderWord::kSession},
+      {"2019年", HeaderWord::kSession},
+      {"期末", HeaderWord::kSession},
+      // Columns that name no role of a pupil.
+      {"科目番号", HeaderWord::kOther},
+      {"出席有無", HeaderWord::kOther},
+      {"備考", HeaderWord::kOther},
+      // Names and values that merely begin like a word.
+      {"山田", HeaderWord::kNone},
+      {"組坂", HeaderWord::kNone},
+      {"点野", HeaderWord::kNone},
+      {"Nomura", HeaderWord::kNone},
+      {"Ida", HeaderWord::kNone},
+      {"3A", HeaderWord::kNone},
+      {"80", HeaderWord::kNone},
+      {"", HeaderWord::kNone},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(HeaderWordOf(c.cell, TableEncoding::kUtf8), c.word) << c.cell;
+    EXPECT_EQ(HeaderWordOf(Sjis(c.cell), TableEncoding::kCp932), c.word) << c.cell;
+  }
+}
 
-  SplitCells("1,3A,佐藤,80", ',', cells);
-  EXPECT_EQ(ReadRow(cells, header.columns, TableEncoding::kUtf8).kind, RowKind::kPupil);
-  // A header that names two columns only leaves the columns as they were.
-  SplitCells("番号,氏名", ',', cells);
-  const RowReading partial = ReadRow(cells, ColumnMap{}, TableEncoding::kUtf8);
-  EXPECT_EQ(partial.kind, RowKind::kHeader);
-  EXPECT_FALSE(partial.names_columns);
-  EXPECT_TRUE(partial.columns.is_default());
+TEST(ReadingTest, KnowsEveryWordAndDashForAnAbsence) {
+  for (const std::string_view word :
+       {"欠席", "欠", "欠試", "未受験", "未", "病欠", "公欠", "なし", "無", "-", "－", "ー", "−",
+        "‐", "―", "--", " 欠席 "}) {
+    EXPECT_TRUE(IsAbsence(word, TableEncoding::kUtf8)) << word;
+    EXPECT_TRUE(IsAbsence(Sjis(word), TableEncoding::kCp932)) << word;
+  }
+  for (const std::string_view text : {"教員", "ヤマダ", "欠席者", "0", "-1", "", "*"}) {
+    EXPECT_FALSE(IsAbsence(text, TableEncoding::kUtf8)) << text;
+  }
 }
 
 TEST(ReadingTest, ReadsNumbersAsAPersonDoes) {

@@ -1,5 +1,5 @@
 // A table read as tallyweave reads it (80-byte lines) and as a person does
-// (rows, a quoted line break kept in its cell, unseen bytes dropped).
+// (rows, a quoted line break kept in its cell, a final Ctrl-Z dropped).
 #include "check/table_rows.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "check/table_format.h"
 #include "support/fake_platform.h"
 #include "textio/bytes.h"
 
@@ -15,6 +16,16 @@ namespace {
 
 using ::tw::testing::FakePlatform;
 using ::tw::testing::PosixError;
+
+class FileBytes : public ByteSource {
+ public:
+  FileBytes(Platform& platform, FileHandle file) : platform_(platform), file_(file) {}
+  IoResult Fill(std::span<char> buffer) override { return platform_.ReadFile(file_, buffer); }
+
+ private:
+  Platform& platform_;
+  FileHandle file_;
+};
 
 struct Row {
   std::int32_t first_line;
@@ -31,12 +42,11 @@ struct Read {
 
 Read ReadTable(FakePlatform& platform, const std::string& bytes) {
   platform.AddFile("t.csv", bytes);
-  TableSurvey survey;
-  survey.Feed(bytes);
   const OpenResult opened = platform.OpenFile("t.csv", Access::kRead, false);
   static TableRows rows;
   static TableRow row;
-  rows.Start(platform, opened.handle, survey);
+  FileBytes source(platform, opened.handle);
+  rows.Start(source, bytes.ends_with(kCtrlZ));
   Read read;
   while (rows.Next(row)) {
     read.rows.push_back({row.first_line, row.line_count, std::string(row.text),
@@ -59,16 +69,11 @@ TEST(TableRowsTest, AQuotedLineBreakKeepsOneRowOverTwoLines) {
   EXPECT_EQ(read.rows[1].text, "2,Bo,3A,70");
 }
 
-TEST(TableRowsTest, UnseenBytesAreLeftToTheLoaderAlone) {
+TEST(TableRowsTest, AFinalCtrlZIsLeftToTheLoaderAlone) {
   FakePlatform platform;
-  const Read read = ReadTable(platform,
-                              "\xEF\xBB\xBF"
-                              "1,Ann,3A,80\r\n2,Bo,3A,72\x1A");
+  const Read read = ReadTable(platform, "1,Ann,3A,80\r\n2,Bo,3A,72\x1A");
   ASSERT_EQ(read.rows.size(), 2u);
   EXPECT_EQ(read.rows[0].text, "1,Ann,3A,80");
-  EXPECT_EQ(read.rows[0].first_line_as_loaded,
-            "\xEF\xBB\xBF"
-            "1,Ann,3A,80");
   EXPECT_EQ(read.rows[1].text, "2,Bo,3A,72");
   EXPECT_EQ(read.rows[1].first_line_as_loaded, "2,Bo,3A,72\x1A");
 }
@@ -87,12 +92,11 @@ TEST(TableRowsTest, AReadFailureEndsTheRowsAndIsTold) {
   FakePlatform platform;
   const std::string bytes = "1,Ann,3A,80\r\n2,Bo,3A,70\r\n";
   platform.AddFile("t.csv", bytes).read_error_at = 14;
-  TableSurvey survey;
-  survey.Feed(bytes);
   const OpenResult opened = platform.OpenFile("t.csv", Access::kRead, false);
   TableRows rows;
   TableRow row;
-  rows.Start(platform, opened.handle, survey);
+  FileBytes source(platform, opened.handle);
+  rows.Start(source, false);
   while (rows.Next(row)) {
   }
   EXPECT_EQ(rows.error().kind, PosixError(EIO).kind);

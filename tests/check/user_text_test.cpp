@@ -22,9 +22,8 @@ constexpr Phrase kBracketed{u8"[{0}]", u8"[{0}]"};
 std::string ShownInUtf8(const Arg& arg) {
   FakePlatform platform;
   {
-    testing::FakePersonConsole person;
-    UserText text(platform, person, TextEncoding::kUtf8, TextEncoding::kUtf8, /*english=*/true,
-                  /*as_bytes=*/true);
+    StandardOutputSink sink(platform);
+    UserText text(sink, TextEncoding::kUtf8, TextEncoding::kUtf8, /*english=*/true);
     text.Say(kBracketed, {arg});
   }  // written out when it ends
   return platform.console_output();
