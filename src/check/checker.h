@@ -104,6 +104,9 @@ struct CheckState {
   bool overflow_reported = false;
   TableRows rows;
   TableRow row;
+  // A row with its columns in tallyweave's order, as a copy will hold it.
+  TableRow reordered;
+  std::array<char, kFixedRowBytes> reordered_text;
   AsCsvSource as_csv;
   // A table's lines as they are, read beside its rows.
   std::array<char, 8192> raw_buffer;

@@ -45,6 +45,11 @@ struct TableColumns {
   std::size_t subject_count = 0;
 
   bool is_tallyweaves() const { return layout == Layout::kTallyweaves; }
+  // The rows are judged in tallyweave's order: they are in it, or a copy
+  // puts them in it.
+  bool judged_in_order() const {
+    return layout == Layout::kTallyweaves || (layout == Layout::kOther && copy_reorders);
+  }
 };
 
 class ColumnSurvey {

@@ -28,7 +28,43 @@ bool IsOneOfColumns(std::size_t column, const ColumnMap& columns, Role a, Role b
   return column == columns.of(a) || column == columns.of(b);
 }
 
+// Writes the cells of `cells` in `order`, each as `text_of` gives it.
+template <class TextOf>
+void PutCells(const Cells& cells, const CopyOrder& order, bool pad, RowWriter& writer,
+              TextOf text_of) {
+  std::size_t written = 0;
+  const auto put_cell = [&](std::size_t c) {
+    if (written++ > 0) writer.Put(",");
+    if (c != kNoCell) writer.Put(text_of(c));
+  };
+  if (order.reorders) {
+    // The roles first, where the row has cells at all; then the rest.
+    if (cells.count > 0) {
+      for (const std::size_t c : order.role_cells) put_cell(c < cells.count ? c : kNoCell);
+    }
+    for (std::size_t c = 0; c < cells.count; ++c) {
+      const auto& roles = order.role_cells;
+      if (std::find(roles.begin(), roles.end(), c) == roles.end()) put_cell(c);
+    }
+  } else {
+    const std::size_t count = pad ? std::max<std::size_t>(cells.count, kRoleCount) : cells.count;
+    for (std::size_t c = 0; c < count; ++c) put_cell(c);
+  }
+  if (cells.count == kRowCells && !cells.rest.empty()) {
+    writer.Put(",");
+    writer.Put(cells.rest);
+  }
+}
+
 }  // namespace
+
+std::size_t ReorderRow(const TableRow& row, const CopyOrder& order,
+                       std::span<char, kFixedRowBytes> out) {
+  RowWriter writer(out);
+  PutCells(row.cells, order, /*pad=*/false, writer,
+           [&](std::size_t c) { return row.cells.at(c).written; });
+  return writer.size();
+}
 
 std::size_t FixRow(const TableRow& row, const RowReading& reading, const ColumnMap& columns,
                    const CopyOrder& order, std::span<char, kFixedRowBytes> out) {
@@ -68,28 +104,7 @@ std::size_t FixRow(const TableRow& row, const RowReading& reading, const ColumnM
     }
     return text;
   };
-  std::size_t written = 0;
-  const auto put_cell = [&](std::size_t c) {
-    if (written++ > 0) writer.Put(",");
-    if (c != kNoCell) writer.Put(corrected(c));
-  };
-  if (order.reorders) {
-    // The roles first, where the row has cells at all; then the rest.
-    if (cells.count > 0) {
-      for (const std::size_t c : order.role_cells) put_cell(c < cells.count ? c : kNoCell);
-    }
-    for (std::size_t c = 0; c < cells.count; ++c) {
-      const auto& roles = order.role_cells;
-      if (std::find(roles.begin(), roles.end(), c) == roles.end()) put_cell(c);
-    }
-  } else {
-    const std::size_t count = pupil ? std::max<std::size_t>(cells.count, kRoleCount) : cells.count;
-    for (std::size_t c = 0; c < count; ++c) put_cell(c);
-  }
-  if (cells.count == kRowCells && !cells.rest.empty()) {
-    writer.Put(",");
-    writer.Put(cells.rest);
-  }
+  PutCells(cells, order, pupil, writer, corrected);
   return writer.size();
 }
 

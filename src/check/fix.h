@@ -52,6 +52,11 @@ struct CopyOrder {
 std::size_t FixRow(const TableRow& row, const RowReading& reading, const ColumnMap& columns,
                    const CopyOrder& order, std::span<char, kFixedRowBytes> out);
 
+// `row` with its cells in `order` and nothing else changed: each cell as
+// written, quotes and blanks and all. Returns the count of bytes in `out`.
+std::size_t ReorderRow(const TableRow& row, const CopyOrder& order,
+                       std::span<char, kFixedRowBytes> out);
+
 }  // namespace tw
 
 #endif  // TALLYWEAVE_CHECK_FIX_H_

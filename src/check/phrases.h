@@ -240,8 +240,13 @@ inline constexpr Phrase kColumnsFew(
     u8"the rows have only {6} cells: tallyweave reads four, the exam number, the name, the code "
     u8"and the score, so the report mixes them up or tallyweave stops. {0}");
 inline constexpr Phrase kPutInOrder(
-    u8"列を {1}、{2}、{3}、{4} の順に並べてください{5}。",
-    u8"Put the columns in the order {1}, {2}, {3}, {4}{5}.");
+    u8"列を「{1}」「{2}」「{3}」「{4}」の順に並べてください{5}。",
+    u8"Put the columns in the order \u201c{1}\u201d, \u201c{2}\u201d, \u201c{3}\u201d, "
+    u8"\u201c{4}\u201d{5}.");
+inline constexpr Phrase kPutInOrderNoCode(
+    u8"列を「{1}」「{2}」、個別記号の空の列、「{4}」の順に並べてください{5}。",
+    u8"Put the columns in the order \u201c{1}\u201d, \u201c{2}\u201d, an empty column for the "
+    u8"code, \u201c{4}\u201d{5}.");
 inline constexpr Phrase kNoExamColumn(
     u8"受験番号の列がありません。1 列目に受験番号（数字）の列を加えてください（受験番号は統合表に"
     u8"載りますが、人の照合には使われません）。",
@@ -257,8 +262,6 @@ inline constexpr Phrase kNoScoreColumn(
     u8"ある表を指定してください。",
     u8"The table has no column of scores: it is no score list that tallyweave merges. Give a "
     u8"table with the scores in its fourth column.");
-inline constexpr Phrase kEmptyColumnTitle(u8"空の列", u8"an empty column");
-inline constexpr Phrase kQuotedTitle(u8"「{0}」", u8"\u201c{0}\u201d");
 // {0}: the titles of the columns of scores.
 inline constexpr Phrase kSubjects(
     u8"この表には教科やテストごとに得点の列があります（{0}）。tallyweave は 1 つの表から 1 つの"

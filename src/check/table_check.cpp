@@ -149,6 +149,26 @@ bool SimulateWholeFile(Platform& platform, CheckState& state, CheckOutcome& outc
   return true;
 }
 
+// `row` as the table's corrected copy holds it, with its columns put in
+// tallyweave's order, where the copy does that; else `row` itself. A row
+// that a line break in a cell spreads over lines keeps its order.
+const TableRow& InOrder(CheckState& state, const TableState& table, const TableRow& row) {
+  const TableColumns& columns = table.columns;
+  if (columns.is_tallyweaves() || !columns.judged_in_order() || row.line_count != 1) return row;
+  TableRow& out = state.reordered;
+  const std::size_t size =
+      ReorderRow(row, CopyOrder::Of(columns.meant), state.reordered_text);
+  out.first_line = row.first_line;
+  out.line_count = 1;
+  out.incomplete = row.incomplete;
+  out.text = std::string_view(state.reordered_text.data(), size);
+  out.line[0].fill(' ');
+  std::copy_n(out.text.begin(), std::min(size, kLineLength), out.line[0].begin());
+  out.line_length[0] = size;
+  SplitCells(out.text, ',', out.cells);
+  return out;
+}
+
 // The table's source as a CSV in Shift_JIS, over `file`.
 ByteSource& JudgedSource(CheckState& state, TableState& table, FileSource& file) {
   if (!AsCsvSource::Converts(table.format)) return file;
@@ -200,7 +220,8 @@ bool ReadRows(Platform& platform, CheckState& state, CheckOutcome& outcome, std:
   std::array<LineTaken, kRowLines> lines;
   LineBuffer raw_line;
   while (state.rows.Next(state.row)) {
-    const TableRow& row = state.row;
+    const TableRow& as_written = state.row;
+    const TableRow& row = InOrder(state, table, as_written);
     for (std::size_t l = 0; l < row.line_count; ++l) {
       const std::int32_t line_number = row.first_line + static_cast<std::int32_t>(l);
       const std::int32_t stored_before = state.counters.nrec;
@@ -222,7 +243,7 @@ bool ReadRows(Platform& platform, CheckState& state, CheckOutcome& outcome, std:
           break;
       }
       if (!converted) {
-        const TakenLine as_is = SimulateLine(state, row.line[l], t, line_number);
+        const TakenLine as_is = SimulateLine(state, as_written.line[l], t, line_number);
         if (table.first_stop_as_is == 0 && Stops(as_is)) table.first_stop_as_is = line_number;
         continue;
       }
@@ -304,9 +325,7 @@ const Phrase& WorkbookName(TableFormat format) {
 
 // The title of the column meant for `role`, for the advice.
 Arg MeantTitle(const ColumnRoles& roles, Role role) {
-  const ColumnTitle& title = roles.meant[static_cast<std::size_t>(role)];
-  if (title.column == kNoColumn) return Arg(say::kEmptyColumnTitle);
-  return Arg::TableBytes(title.view(), false);
+  return Arg::TableBytes(roles.meant[static_cast<std::size_t>(role)].view(), false);
 }
 
 void ReportColumns(CheckState& state, std::int32_t t) {
@@ -330,15 +349,15 @@ void ReportColumns(CheckState& state, std::int32_t t) {
         size += title.size();
       }
       ReportTable(state, t, Kind::kSubjects, false,
-                  Message(say::kSubjects, {Arg::TableBytes({list.data(), size}, false)}),
-                  &columns.roles);
+                  Message(say::kSubjects, {Arg::TableBytes({list.data(), size}, false)}));
       return;
     }
     case TableColumns::Layout::kOther:
       break;
   }
   const ColumnRoles& roles = columns.roles;
-  const Phrase* advice = &say::kPutInOrder;
+  const Phrase* advice =
+      columns.meant.has(Role::kCode) ? &say::kPutInOrder : &say::kPutInOrderNoCode;
   if (!columns.meant.has(Role::kName)) {
     advice = &say::kNoNameColumn;
   } else if (!columns.meant.has(Role::kScore)) {

@@ -41,7 +41,7 @@ void TablePass::Report(Kind kind, std::int32_t line, bool mended, const Message&
 }
 
 void TablePass::Row(const TableRow& row, std::span<const LineTaken> lines) {
-  if (!table_.columns.is_tallyweaves()) {
+  if (!table_.columns.judged_in_order()) {
     // tallyweave reads other columns than the person: one finding says so
     // for the whole table, and nothing more is compared.
     for (std::size_t l = 0; l < lines.size(); ++l) {
