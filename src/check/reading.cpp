@@ -146,6 +146,23 @@ bool IsNumberedSession(std::u32string_view cell) {
          rest.starts_with(U"学期") || rest.starts_with(U"期");
 }
 
+// The cell is a header word and nothing else but a note in brackets
+// (氏名, 氏名（漢字）), not a name that holds one (生徒1).
+bool IsHeaderWordAlone(std::u32string_view cell) {
+  for (const WordList& list : kHeaderWords) {
+    for (const std::u32string_view word : list.words) {
+      if (!cell.starts_with(word)) continue;
+      if (cell.size() == word.size()) return true;
+      const char32_t next = cell[word.size()];
+      if (next == U'(' || next == U'（' || next == U'[' || next == U'【' || next == U'.' ||
+          next == U':' || next == U'：') {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
 HeaderWord WordOf(std::u32string_view cell) {
   if (cell.empty()) return HeaderWord::kNone;
   for (const WordList& list : kHeaderWords) {
@@ -359,7 +376,7 @@ RowReading ReadRow(const Cells& cells, const ColumnMap& columns, TableEncoding e
   const Characters name = VisibleCharacters(cells, columns.of(Role::kName), encoding);
   if (name.count == 0) return reading;
   // A title or a footer in the name's place: 平均, 合計, a header word.
-  if (IsFooterWord(name.view()) || WordOf(name.view()) != HeaderWord::kNone) return reading;
+  if (IsFooterWord(name.view()) || IsHeaderWordAlone(name.view())) return reading;
   const auto holds_value = [&](Role role) {
     const std::size_t column = columns.of(role);
     if (HasDigit(cells.at(column).text, encoding)) return true;

@@ -12,6 +12,10 @@ namespace {
 
 namespace say = phrases;
 
+// Findings of one cause at lines shown whole in a table; the rest are
+// listed by their lines.
+constexpr std::int32_t kLinesShown = 3;
+
 std::string_view NameOf(const CheckOutcome& outcome, std::int32_t table) {
   return outcome.tables[static_cast<std::size_t>(table - 1)].name;
 }
@@ -64,7 +68,7 @@ void PersonReport::WriteTable(const CheckOutcome& outcome, std::int32_t table) {
   std::size_t line_count = 0;
   for (std::size_t l = g; l < count; ++l) {
     const FindingGroup& group = groups[order[l]];
-    for (std::int32_t f = 0; f < group.shown_count; ++f) {
+    for (std::int32_t f = 0; f < std::min(group.shown_count, kLinesShown); ++f) {
       lines[line_count++] = &group.shown[static_cast<std::size_t>(f)];
     }
   }
@@ -74,7 +78,7 @@ void PersonReport::WriteTable(const CheckOutcome& outcome, std::int32_t table) {
                      (a->finding.line == b->finding.line && a < b);
             });
   for (std::size_t l = 0; l < line_count; ++l) WriteFinding(outcome, Scope::kLine, *lines[l]);
-  for (std::size_t l = g; l < count; ++l) WriteMore(outcome, groups[order[l]]);
+  for (std::size_t l = g; l < count; ++l) WriteMore(outcome, groups[order[l]], kLinesShown);
   if (IsBinary(shown.format)) return;  // no lines to count
   out_.Line(say::kTableCounts, {shown.lines, shown.records, shown.passed_over});
 }
@@ -83,7 +87,7 @@ void PersonReport::WriteGroup(const CheckOutcome& outcome, const FindingGroup& g
   for (std::int32_t f = 0; f < group.shown_count; ++f) {
     WriteFinding(outcome, group.scope(), group.shown[static_cast<std::size_t>(f)]);
   }
-  WriteMore(outcome, group);
+  WriteMore(outcome, group, group.shown_count);
 }
 
 void PersonReport::WriteFinding(const CheckOutcome& outcome, Scope scope,
@@ -136,24 +140,37 @@ void PersonReport::WritePlaces(const CheckOutcome& outcome, const ShownFinding& 
   out_.EndLine();
 }
 
-// The findings of the group after those shown whole: their lines (over all
-// tables, their first places), a few of them, and how many.
-void PersonReport::WriteMore(const CheckOutcome& outcome, const FindingGroup& group) {
-  if (group.more_count <= 0) return;
+// The findings of the group after the first `shown` of it: their lines
+// (over all tables, their first places), a few of them, and how many.
+void PersonReport::WriteMore(const CheckOutcome& outcome, const FindingGroup& group,
+                             std::int32_t shown) {
+  shown = std::min(shown, group.shown_count);
+  const std::int32_t more = group.findings() - shown;
+  if (more <= 0) return;
   const bool over_all = group.scope() == Scope::kOverAll;
-  out_.Say(say::kMoreLikeThis, {group.more_count, InfoOf(group.first().kind).name});
-  const auto listed =
+  out_.Say(say::kMoreLikeThis, {more, InfoOf(group.first().kind).name});
+  // The places of those kept whole but not shown, then of the rest.
+  std::array<Place, FindingGroup::kShownWhole + FindingGroup::kListedMore> places;
+  std::size_t count = 0;
+  for (std::int32_t f = shown; f < group.shown_count; ++f) {
+    places[count++] = group.shown[static_cast<std::size_t>(f)].places[0];
+  }
+  const auto kept =
       std::min<std::int32_t>(group.more_count, static_cast<std::int32_t>(group.more.size()));
-  for (std::int32_t m = 0; m < listed; ++m) {
-    const Place& place = group.more[static_cast<std::size_t>(m)];
-    if (m > 0) out_.Say(say::kListSeparator);
+  for (std::int32_t m = 0; m < kept; ++m) places[count++] = group.more[static_cast<std::size_t>(m)];
+  const std::size_t listed = std::min(count, FindingGroup::kListedMore);
+  for (std::size_t p = 0; p < listed; ++p) {
+    if (p > 0) out_.Say(say::kListSeparator);
     if (over_all) {
-      out_.Say(say::kPlaceInList, {Arg::FileName(NameOf(outcome, place.table)), place.line});
+      out_.Say(say::kPlaceInList,
+               {Arg::FileName(NameOf(outcome, places[p].table)), places[p].line});
     } else {
-      out_.Say(say::kLineNumber, {place.line});
+      out_.Say(say::kLineNumber, {places[p].line});
     }
   }
-  if (group.more_count > listed) out_.Say(say::kListMore, {group.more_count - listed});
+  if (more > static_cast<std::int32_t>(listed)) {
+    out_.Say(say::kListMore, {more - static_cast<std::int32_t>(listed)});
+  }
   out_.Line(say::kEndOfList);
 }
 
@@ -536,7 +553,9 @@ void WriteGroupJson(JsonWriter& json, const CheckOutcome& outcome, const Finding
   }
   json.Close(']');
   json.Key("moreText");
-  json.Text([&](UserText& text) { PersonReport(text).WriteMore(outcome, group); });
+  json.Text([&](UserText& text) {
+    PersonReport(text).WriteMore(outcome, group, group.shown_count);
+  });
   json.Close('}');
 }
 

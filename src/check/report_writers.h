@@ -37,8 +37,8 @@ class PersonReport {
   // The lines under a finding's sentence: the columns or characters it
   // names, and its places.
   void WriteFindingDetail(const CheckOutcome& outcome, Scope scope, const ShownFinding& shown);
-  // The line of the findings of a group after those shown whole.
-  void WriteMore(const CheckOutcome& outcome, const FindingGroup& group);
+  // The line of the findings of a group after its first `shown`.
+  void WriteMore(const CheckOutcome& outcome, const FindingGroup& group, std::int32_t shown);
 
  private:
   void WriteTable(const CheckOutcome& outcome, std::int32_t table);

@@ -41,9 +41,11 @@ void TablePass::Report(Kind kind, std::int32_t line, bool mended, const Message&
 }
 
 void TablePass::Row(const TableRow& row, std::span<const LineTaken> lines) {
-  if (!table_.columns.judged_in_order()) {
+  if (!table_.columns.judged_in_order() && HoldsValues(row)) {
     // tallyweave reads other columns than the person: one finding says so
-    // for the whole table, and nothing more is compared.
+    // for the whole table, and nothing more is compared of the rows that
+    // hold its values. A title or a note above or below them is a line of
+    // its own.
     for (std::size_t l = 0; l < lines.size(); ++l) {
       if (lines[l].taken.outcome == LineOutcome::kStored) {
         NoteRecord(row.first_line + static_cast<std::int32_t>(l), lines[l].record_number - 1,
@@ -53,7 +55,7 @@ void TablePass::Row(const TableRow& row, std::span<const LineTaken> lines) {
     return;
   }
   const RowReading reading = ReadRow(row.cells, ColumnMap{}, kCp932);
-  if (reading.kind != RowKind::kPupil) {
+  if (reading.kind != RowKind::kPupil || !table_.columns.judged_in_order()) {
     for (std::size_t l = 0; l < lines.size(); ++l) CheckNotPupil(row, l, lines[l]);
     return;
   }
@@ -62,6 +64,19 @@ void TablePass::Row(const TableRow& row, std::span<const LineTaken> lines) {
     return;
   }
   CheckPupil(row, reading, lines[0]);
+}
+
+// A row of the table's values: two or more cells to see, and no header or
+// footer.
+bool TablePass::HoldsValues(const TableRow& row) const {
+  std::size_t visible = 0;
+  for (std::size_t c = 0; c < row.cells.count; ++c) {
+    const std::string_view text = WithoutInvisibleEnds(row.cells.at(c).text, kCp932).text;
+    if (text.empty()) continue;
+    if (IsFooter(text, kCp932)) return false;
+    ++visible;
+  }
+  return visible >= 2 && !IsHeaderRow(row.cells, kCp932);
 }
 
 void TablePass::ReportOverflow(std::int32_t line) {
