@@ -133,11 +133,11 @@ void FillSummary(const CheckState& state, const CheckOutcome& outcome, CheckSumm
   summary.table_count = outcome.table_count;
   for (std::size_t t = 0; t < static_cast<std::size_t>(outcome.table_count); ++t) {
     summary.lines[t] = outcome.tables[t].lines;
-    summary.records[t] = outcome.tables[t].records;
+    summary.records[t] = outcome.records_as_is[t];
     summary.passed_over[t] = outcome.tables[t].passed_over;
   }
-  summary.total = outcome.records;
-  summary.examinees = outcome.examinees;
+  summary.total = outcome.total_as_is;
+  summary.examinees = outcome.examinees_as_is;
   summary.run_stops = outcome.run_stops();
   summary.findings = state.findings.causes();
   summary.fixable = state.findings.mended_causes();

@@ -45,9 +45,9 @@ inline constexpr int kCheckCannotRun = 2;
 // What the check predicts for the run over the same tables.
 struct CheckSummary {
   std::int32_t table_count = 0;
-  std::array<std::int32_t, kTableCount> lines{};        // lines of each table
+  std::array<std::int32_t, kTableCount> lines{};        // lines of each table, as a person counts
   std::array<std::int32_t, kTableCount> records{};      // records the loader stores
-  std::array<std::int32_t, kTableCount> passed_over{};  // lines it passes over
+  std::array<std::int32_t, kTableCount> passed_over{};  // lines a person sees passed over
   std::int32_t total = 0;                               // records over all tables
   std::int32_t examinees = 0;  // distinct examinees: the rows of the merged table
   bool run_stops = false;      // the run ends before the report is complete

@@ -105,6 +105,10 @@ struct CheckOutcome {
   // The rows of the report tallyweave writes from the tables as they are,
   // when it goes to its end; -1 when it stops.
   std::int32_t report_rows = -1;
+  // What tallyweave stores of each table as it is, and of all.
+  std::array<std::int32_t, kTableCount> records_as_is{};
+  std::int32_t total_as_is = 0;
+  std::int32_t examinees_as_is = 0;
   StopPoint stop;              // what the run will do with the tables as they are
   CopiesOutcome copies;
 

@@ -57,7 +57,10 @@ Arg Text(std::string_view bytes) { return Arg::TableBytes(bytes, false); }
 // its rows, and whether it stops while merging.
 void RunAsIs(CheckState& state, CheckOutcome& outcome) {
   Simulation& as_is = state.as_is;
-  state.index.Build(as_is.store, StoredRecords(as_is.counters));
+  outcome.records_as_is = as_is.counters.ntab;
+  outcome.total_as_is = StoredRecords(as_is.counters);
+  state.index.Build(as_is.store, outcome.total_as_is);
+  outcome.examinees_as_is = state.index.key_count();
   if (as_is.stop.phase != StopPhase::kNone) return;
   for (std::int32_t key = 0; key < state.index.key_count(); ++key) {
     if (state.index.record_count(key) > kMaxRecordsPerExaminee) {
