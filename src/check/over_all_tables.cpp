@@ -97,8 +97,10 @@ void CheckTwiceInTables(CheckState& state, std::span<const std::int16_t> all, co
 }
 
 // Records of one key whose lines tallyweave reads, as they are, under
-// different keys: the tables' encodings keep one pupil apart.
-void CheckMixedEncodings(CheckState& state, std::span<const std::int16_t> all) {
+// different keys: the tables' encodings keep one pupil apart. They are
+// gathered in state.mixed, one finding for all of them.
+TableSet GatherMixedEncodings(CheckState& state, std::span<const std::int16_t> all,
+                              std::size_t& mixed_count) {
   std::uint64_t first_key = 0;
   bool first = true;
   bool mixed = false;
@@ -106,6 +108,8 @@ void CheckMixedEncodings(CheckState& state, std::span<const std::int16_t> all) {
   for (const std::int16_t r : all) {
     const RecordFacts& facts = state.facts[static_cast<std::size_t>(r)];
     const std::int32_t t = state.store.tableno[static_cast<std::size_t>(r)];
+    // A table whose columns are elsewhere has a finding of its own.
+    if (!TableOf(state, t).columns.is_tallyweaves()) continue;
     // A record of an unconverted table reads the same as it is.
     const bool as_it_is = !AsCsvSource::Converts(TableOf(state, t).format);
     if (!as_it_is) converted |= TableBit(t);
@@ -127,15 +131,17 @@ void CheckMixedEncodings(CheckState& state, std::span<const std::int16_t> all) {
       mixed = true;
     }
   }
-  if (!mixed) return;
-  ReportRecords(state, Kind::kMixedEncodings, converted, Message(say::kMixedEncodings, {}), all,
-                false);
+  if (!mixed) return 0;
+  for (const std::int16_t r : all) state.mixed[mixed_count++] = r;
+  return converted;
 }
 
 void CheckKeys(CheckState& state, std::int32_t stored) {
   KeyIndex& index = state.index;
   index.Build(state.store, stored);
   std::array<std::int16_t, kStoreCapacity>& records = state.key_records;
+  std::size_t mixed_count = 0;
+  TableSet converted = 0;
   for (std::int32_t key = 0; key < index.key_count(); ++key) {
     std::size_t count = 0;
     for (std::int32_t r = index.first_record(key); r != KeyIndex::kNoRecord;
@@ -147,7 +153,7 @@ void CheckKeys(CheckState& state, std::int32_t stored) {
     const std::string_view name = TrimTrailingBlanks(View(state.store.name[first]));
     const std::string_view code = TrimTrailingBlanks(View(state.store.birth[first]));
     const std::span<const std::int16_t> all(records.data(), count);
-    CheckMixedEncodings(state, all);
+    converted |= GatherMixedEncodings(state, all, mixed_count);
     if (count > static_cast<std::size_t>(kMaxRecordsPerExaminee)) {
       ReportRecords(state, Kind::kMoreThanFour, 0,
                     Message(say::kMoreThanFour,
@@ -167,6 +173,10 @@ void CheckKeys(CheckState& state, std::int32_t stored) {
     }
     CheckTwiceInTables(state, all, Text(name), Text(code));
   }
+  if (mixed_count == 0) return;
+  std::sort(state.mixed.begin(), state.mixed.begin() + static_cast<std::ptrdiff_t>(mixed_count));
+  ReportRecords(state, Kind::kMixedEncodings, converted, Message(say::kMixedEncodings, {}),
+                std::span<const std::int16_t>(state.mixed.data(), mixed_count), false);
 }
 
 void CheckSplits(CheckState& state, std::int32_t stored) {

@@ -243,6 +243,14 @@ inline constexpr Phrase kPutInOrder(
     u8"列を「{1}」「{2}」「{3}」「{4}」の順に並べてください{5}。",
     u8"Put the columns in the order \u201c{1}\u201d, \u201c{2}\u201d, \u201c{3}\u201d, "
     u8"\u201c{4}\u201d{5}.");
+// Without a header: {1} to {4} are the numbers of the columns.
+inline constexpr Phrase kPutInOrderByNumber(
+    u8"列を {1} 列目、{2} 列目、{3} 列目、{4} 列目の順に並べてください{5}。",
+    u8"Put the columns in the order column {1}, column {2}, column {3}, column {4}{5}.");
+inline constexpr Phrase kPutInOrderByNumberNoCode(
+    u8"列を {1} 列目、{2} 列目、個別記号の空の列、{4} 列目の順に並べてください{5}。",
+    u8"Put the columns in the order column {1}, column {2}, an empty column for the code, column "
+    u8"{4}{5}.");
 inline constexpr Phrase kPutInOrderNoCode(
     u8"列を「{1}」「{2}」、個別記号の空の列、「{4}」の順に並べてください{5}。",
     u8"Put the columns in the order \u201c{1}\u201d, \u201c{2}\u201d, an empty column for the "

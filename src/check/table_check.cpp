@@ -323,9 +323,12 @@ const Phrase& WorkbookName(TableFormat format) {
   }
 }
 
-// The title of the column meant for `role`, for the advice.
-Arg MeantTitle(const ColumnRoles& roles, Role role) {
-  return Arg::TableBytes(roles.meant[static_cast<std::size_t>(role)].view(), false);
+// The column meant for `role`, for the advice: its title in a header,
+// else its number.
+Arg MeantColumn(const ColumnRoles& roles, Role role, bool header) {
+  const ColumnTitle& title = roles.meant[static_cast<std::size_t>(role)];
+  if (header) return Arg::TableBytes(title.view(), false);
+  return Arg(static_cast<std::int64_t>(title.column) + 1);
 }
 
 void ReportColumns(CheckState& state, std::int32_t t) {
@@ -356,8 +359,10 @@ void ReportColumns(CheckState& state, std::int32_t t) {
       break;
   }
   const ColumnRoles& roles = columns.roles;
-  const Phrase* advice =
-      columns.meant.has(Role::kCode) ? &say::kPutInOrder : &say::kPutInOrderNoCode;
+  const bool header = columns.header_line != 0;
+  const bool code = columns.meant.has(Role::kCode);
+  const Phrase* advice = header ? (code ? &say::kPutInOrder : &say::kPutInOrderNoCode)
+                                : (code ? &say::kPutInOrderByNumber : &say::kPutInOrderByNumberNoCode);
   if (!columns.meant.has(Role::kName)) {
     advice = &say::kNoNameColumn;
   } else if (!columns.meant.has(Role::kScore)) {
@@ -369,9 +374,10 @@ void ReportColumns(CheckState& state, std::int32_t t) {
   const bool mended = columns.copy_reorders;
   ReportTable(state, t, Kind::kColumns, mended,
               Message(few ? say::kColumnsFew : say::kColumnsOther,
-                      {Arg(*advice), MeantTitle(roles, Role::kExamNumber),
-                       MeantTitle(roles, Role::kName), MeantTitle(roles, Role::kCode),
-                       MeantTitle(roles, Role::kScore),
+                      {Arg(*advice), MeantColumn(roles, Role::kExamNumber, header),
+                       MeantColumn(roles, Role::kName, header),
+                       MeantColumn(roles, Role::kCode, header),
+                       MeantColumn(roles, Role::kScore, header),
                        Arg(mended ? say::kFixDoesThis : say::kNothing), columns.cells}),
               &roles);
 }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <regex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -108,6 +109,34 @@ TEST(CheckTest, ACopyThatCannotBeWrittenIsSaidAndEndsWithStatus2) {
       Contains(platform.user_text, "a.fixed.csv cannot be written (No space left on device)."))
       << platform.user_text;
   EXPECT_EQ(platform.open_handles(), 0);
+}
+
+// Scripts and front ends read what the check found from fields that no
+// wording touches: the two languages, which word every phrase otherwise,
+// give the same listing of places and the same data but for its texts.
+TEST(CheckTest, PlacesAndDataDoNotDependOnTheWords) {
+  const auto output = [](std::vector<std::string_view> arguments) {
+    UserPlatform platform;
+    platform.AddFile("a.csv", Sjis("受験番号,氏名,組,得点\r\n1,\"山田\",3A,８０\r\n2,佐藤,3B,欠\r\n"
+                                   "3,鈴木,3A\r\n"));
+    platform.AddFile("b.csv", Sjis("番号,学籍番号,氏名,得点\r\n1,j14104,山田,80\r\n"));
+    EXPECT_EQ(Check(platform, arguments), kCheckFindings);
+    return platform.console_output();
+  };
+  const std::string places = output({"--places", "a.csv", "b.csv"});
+  EXPECT_EQ(output({"--places", "--english", "a.csv", "b.csv"}), places);
+  EXPECT_TRUE(Contains(places, "\tB\t0\tcolumns\n")) << places;
+  EXPECT_TRUE(Contains(places, "summary\t")) << places;
+  // The data without the texts a person reads.
+  const auto fields = [](std::string json) {
+    static const std::regex kText(
+        R"~("(text|detail|kindName|moreText|problem|language)":"([^"\\]|\\.)*")~");
+    return std::regex_replace(json, kText, "\"$1\":\"\"");
+  };
+  const std::string data = output({"--json", "a.csv", "b.csv"});
+  EXPECT_EQ(fields(output({"--json", "--english", "a.csv", "b.csv"})), fields(data));
+  EXPECT_TRUE(Contains(data, R"("kind":"columns")")) << data;
+  EXPECT_TRUE(Contains(data, R"("kind":"score")")) << data;
 }
 
 // Everything the check keeps is reserved before it starts: it asks for no

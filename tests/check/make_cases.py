@@ -197,6 +197,78 @@ CASES = {
     # Wrong arguments.
     'no_tables': ({}, ['--english']),
     'unknown_option': ({}, ['--colour', 'a.csv']),
+    # Tables that teachers really have, as issue examples: columns named
+    # by a header in another order, a roster without scores, name first,
+    # a column per subject, three cells.
+    'rosters': ({
+        'kokugo.csv': sjis([HEADER, '1,山田太郎,3A,80', '2,佐藤花子,3B,70']),
+        'meibo.csv': sjis(['番号,学籍番号,氏名,得点', '1,j14104,山田太郎,80', '2,j14105,佐藤花子,75']),
+        'shusseki.csv': sjis(['出席番号,学籍番号,氏名,フリガナ,出席有無',
+                              '1,j14104,木更津　太郎,キサラヅ　タロウ,有',
+                              '2,j14105,君津　花子,キミツ　ハナコ,無']),
+    }, ['--fix', 'kokugo.csv', 'meibo.csv', 'shusseki.csv']),
+    'name_first': ({
+        'a.csv': sjis(['氏名,学籍番号,性別,得点', '田中 陽介,5656692,男,80', '山田 花子,5656693,女,75']),
+        'b.csv': sjis(['名前,国語,数学,英語', '山田太郎,80,75,90', '佐藤花子,70,65,88']),
+        'c.csv': sjis(['name,student_id,gender', 'Taro Yamada,1001,M', 'Hanako Sato,1002,F']),
+    }, ['--fix', 'a.csv', 'b.csv', 'c.csv']),
+    'three_cells': ({
+        'a.csv': sjis(['学生番号,科目番号,点数'] + ['%d,16,%d' % (n, 40 + n % 60) for n in range(1, 1014)]),
+        'b.csv': sjis(['1,山田太郎,80', '2,佐藤花子,欠席', '3,鈴木一郎,65']),
+    }, ['--fix', 'a.csv', 'b.csv']),
+    # What a spreadsheet's "Unicode text" save writes, and UTF-16 without
+    # a mark; workbooks given as tables.
+    'utf16': ({
+        'a.txt': b'\xff\xfe' + '受験番号\t氏名\t組\t得点\r\n1\t山田太郎\t3A\t80\r\n2\t佐藤花子\t3B\t70\r\n'
+                 .encode('utf-16-le'),
+        'b.csv': '3,鈴木一郎,3C,65\r\n4,高橋陸,3A,50\r\n'.encode('utf-16-be'),
+    }, ['--fix', 'a.txt', 'b.csv']),
+    'workbook': ({
+        'a.csv': sjis([HEADER, '1,山田太郎,3A,80']),
+        'kokugo.xlsx': b'PK\x03\x04\x14\x00\x06\x00' + b'\x00' * 22 + b'[Content_Types].xml' +
+                       b'\x00' * 40 + b'xl/workbook.xml',
+        'rika.xls': b'\xd0\xcf\x11\xe0\xa1\xb1\x1a\xe1' + b'\x00' * 504,
+    }, ['a.csv', 'kokugo.xlsx', 'rika.xls']),
+    # Two pupils of one name and code with their own exam numbers: perhaps
+    # two pupils, never advice to delete one.
+    'namesakes': ({
+        'a.csv': sjis([HEADER, '101,高木,3A,80', '102,高木,3A,65', '103,佐藤,3A,70']),
+    }, ['a.csv']),
+    # Header words a short list would not know, and column titles with digits.
+    'header_words': ({
+        'a.csv': sjis(['番号,なまえ,くみ,1回目', '1,山田太郎,1,80', '2,佐藤花子,2,70']),
+        'b.csv': sjis(['番号,"全国・都道府県","男女別","2019年"', '1,山田太郎,1,80']),
+        'c.csv': sjis(['整理,受験者氏名,所属,素点', '1,山田太郎,1,90']),
+    }, ['a.csv', 'b.csv', 'c.csv']),
+    # A quoted name longer than the report keeps: shown as the report will
+    # hold it, quotes and the cut character included; a copy drops the quotes.
+    'quoted_long_name': ({
+        'a.csv': sjis(['1,"大手町ＪＡビル（地階・階層不明）",3A,80', '2,佐藤,3A,70']),
+    }, ['--fix', 'a.csv']),
+    # A UTF-8 table is judged as the Shift_JIS copy will be: its line of
+    # 82 bytes is 58 in Shift_JIS, and its long code is cut at 10 bytes.
+    'utf8_as_saved': ({
+        'a.csv': sjis([HEADER, '1,山田太郎左衛門之助,あいうえおかきくけこさしすせそ,80', '2,佐藤花子,3B,70']),
+        'b.csv': utf8(['1,山田太郎左衛門之助,あいうえおかきくけこさしすせそ,80', '2,佐藤花子,3B,70']),
+    }, ['a.csv', 'b.csv']),
+    # Words in a score cell: an absence, and words that are no number.
+    'score_words': ({
+        'a.csv': sjis(['1,山田,3A,教員', '2,佐藤,3A,ヤマダ', '3,鈴木,3A,欠', '4,田中,3A,0.253', '5,高橋,3A,－']),
+    }, ['a.csv']),
+    # A large table of mixed faults: each cause once, with its count.
+    'big_table': ({
+        'a.csv': sjis([HEADER] + [
+            ('%d,生徒%d,3A,８０' if n % 5 == 0 else
+             '%d,"生徒%d",3A,70' if n % 5 == 1 else
+             '%d,生徒%d,3A,欠席' if n % 5 == 2 else
+             '%d,生徒%d,3A' if n % 5 == 3 else '%d,生徒%d,3A,60') % (n, n)
+            for n in range(1, 4001)]),
+    }, ['a.csv']),
+    # The findings as data for a front end.
+    'json': ({
+        'a.csv': sjis([HEADER, '1,"山田",3A,８０', '2,佐藤,3A,欠席']),
+        'b.csv': sjis(['番号,学籍番号,氏名,得点', '1,j14104,山田,80']),
+    }, ['--json', 'a.csv', 'b.csv']),
     'five_tables': ({}, ['a.csv', 'b.csv', 'c.csv', 'd.csv', 'e.csv']),
     'help': ({}, ['--help']),
     'version': ({}, ['--version']),
