@@ -14,9 +14,10 @@ constexpr char kReplacement = '?';
 }  // namespace
 
 void AsCsvSource::Start(ByteSource& source, const SurveyedFormat& format,
-                        UnencodableCharacters* unencodable) {
+                        const CodeChoices& choices, UnencodableCharacters* unencodable) {
   source_ = &source;
   format_ = format;
+  choices_ = &choices;
   unencodable_ = unencodable;
   input_ended_ = false;
   error_ = {};
@@ -185,7 +186,7 @@ void AsCsvSource::Character(char32_t code_point) {
   } else {
     after_cr_ = false;
   }
-  const std::uint32_t code = code_point == 0 ? 0 : Cp932CodeOf(code_point);
+  const std::uint32_t code = code_point == 0 ? 0 : choices_->CodeOf(code_point);
   if (code == 0) {
     if (unencodable_ != nullptr) unencodable_->Add(code_point == 0 ? 0xFFFD : code_point, line_);
     Byte(kReplacement);

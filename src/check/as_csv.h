@@ -5,7 +5,8 @@
 // again as it advises; --fix copies it.
 //
 // - UTF-8 and UTF-16 text is converted character by character; a byte
-//   order mark is dropped. A character that Shift_JIS lacks becomes "?", as
+//   order mark is dropped. A character that Shift_JIS writes two ways is
+//   written the way the tables beside it write it. A character that Shift_JIS lacks becomes "?", as
 //   a spreadsheet writes it, and is noted with its line.
 // - A tab-separated table gets commas; a cell that holds a comma or a
 //   quotation mark is quoted, as a spreadsheet writes it.
@@ -28,9 +29,10 @@ namespace tw {
 
 class AsCsvSource final : public ByteSource {
  public:
-  // Starts converting `source`, a table of `format`. Characters without a
-  // Shift_JIS form are noted in `unencodable` when it is given.
-  void Start(ByteSource& source, const SurveyedFormat& format,
+  // Starts converting `source`, a table of `format`, writing characters
+  // of two codes as `choices` has them. Characters without a Shift_JIS form
+  // are noted in `unencodable` when it is given.
+  void Start(ByteSource& source, const SurveyedFormat& format, const CodeChoices& choices,
              UnencodableCharacters* unencodable = nullptr);
 
   IoResult Fill(std::span<char> buffer) override;
@@ -51,6 +53,7 @@ class AsCsvSource final : public ByteSource {
 
   ByteSource* source_ = nullptr;
   SurveyedFormat format_;
+  const CodeChoices* choices_ = nullptr;
   UnencodableCharacters* unencodable_ = nullptr;
   bool input_ended_ = false;
   SysError error_;

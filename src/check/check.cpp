@@ -102,6 +102,7 @@ void StartCheck(CheckState& state, CheckOutcome& outcome, std::span<const std::s
   state.as_is.counters = RunCounters{};
   state.as_is.stop = {};
   state.overflow_reported = false;
+  state.choices = CodeChoices{};
   state.findings.Reset(listener);
   outcome.table_count = static_cast<std::int32_t>(tables.size());
   outcome.findings = &state.findings;
@@ -176,6 +177,9 @@ int CheckWith(Platform& platform, PersonConsole& person, const Options& options,
   PlacesReport places(platform);
   StartCheck(state, outcome, tables, options.places ? &places : nullptr);
   bool complete = true;
+  for (std::int32_t t = 1; complete && t <= outcome.table_count; ++t) {
+    complete = checker_internal::SurveyTable(platform, state, outcome, t);
+  }
   for (std::int32_t t = 1; complete && t <= outcome.table_count; ++t) {
     complete = checker_internal::ReadTable(platform, state, outcome, t);
   }

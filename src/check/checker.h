@@ -108,6 +108,9 @@ struct CheckState {
   TableRow reordered;
   std::array<char, kFixedRowBytes> reordered_text;
   AsCsvSource as_csv;
+  // How the Shift_JIS tables write characters of two codes, for the tables
+  // converted to Shift_JIS.
+  CodeChoices choices;
   // A table's lines as they are, read beside its rows.
   std::array<char, 8192> raw_buffer;
   // A corrected row, and the store in which tallyweave's reading of it is
@@ -154,6 +157,10 @@ inline TableOutcome& TableOf(CheckOutcome& outcome, std::int32_t t) {
 // blanks. On a refusal, says why in `outcome` and gives kNoFile.
 FileHandle OpenTable(Platform& platform, const TableState& table, std::int32_t t,
                      CheckOutcome& outcome);
+
+// Reads table `t` whole for how it was saved; false when it cannot be read
+// (`outcome` then says why). Every table is surveyed before any is read.
+bool SurveyTable(Platform& platform, CheckState& state, CheckOutcome& outcome, std::int32_t t);
 
 // Reads table `t` into `state` and its findings; false when it cannot be
 // read (`outcome` then says why).

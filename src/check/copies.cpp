@@ -56,7 +56,7 @@ bool WriteCopy(Platform& platform, CheckState& state, CheckOutcome& outcome, std
   FileSource file(platform, source_file);
   ByteSource* source = &file;
   if (AsCsvSource::Converts(table.format)) {
-    state.as_csv.Start(file, table.format);
+    state.as_csv.Start(file, table.format, state.choices);
     source = &state.as_csv;
   }
   const TableColumns& columns = table.columns;
@@ -88,91 +88,148 @@ bool WriteCopy(Platform& platform, CheckState& state, CheckOutcome& outcome, std
 
 }  // namespace
 
+namespace {
+
+// The tables a corrected copy is made of: those with findings that a copy
+// mends and, once there is one, those whose pupils carry what a copy drops
+// (blanks at the ends, quotation marks), so that no pupil stays apart from
+// a corrected table by them. A file given twice is copied once.
+TableSet TablesToCopy(const CheckState& state, CheckOutcome& outcome, bool& refused) {
+  const Findings& findings = state.findings;
+  TableSet copied = 0;
+  for (std::int32_t t = 1; t <= outcome.table_count; ++t) {
+    const TableState& table = state.tables[static_cast<std::size_t>(t - 1)];
+    if (findings.mended_in(t) == 0) continue;
+    if (table.unencodable.count > 0) {
+      outcome.copies.Note(Message(say::kFixUnencodable, {Arg::FileName(table.name)}));
+      refused = true;
+      continue;
+    }
+    copied |= TableBit(t);
+  }
+  for (std::int32_t t = 1; copied != 0 && t <= outcome.table_count; ++t) {
+    const TableState& table = state.tables[static_cast<std::size_t>(t - 1)];
+    if (table.invisible_marks > 0 && table.unencodable.count == 0) copied |= TableBit(t);
+  }
+  for (std::int32_t t = 1; t <= outcome.table_count; ++t) {
+    if (SameFileEarlier(state, t) != 0) copied &= static_cast<TableSet>(~TableBit(t));
+  }
+  return copied;
+}
+
+// Names the copies: beside each table, no longer than an answer, and none
+// the name of another copy or of a table. False, after saying which table,
+// when a name would not fit.
+bool NameCopies(CheckState& state, CheckOutcome& outcome, TableSet copied, bool cp932_names,
+                std::array<std::string_view, kTableCount>& names) {
+  constexpr int kChoices = 9;
+  for (std::int32_t t = 1; t <= outcome.table_count; ++t) {
+    if ((copied & TableBit(t)) == 0) continue;
+    TableState& table = TableOf(state, t);
+    const std::string_view path = TrimTrailingBlanks(View(table.answer));
+    std::string_view name;
+    for (int number = 1; number <= kChoices && name.empty(); ++number) {
+      const std::string_view choice = FixedCopyName(path, cp932_names, table.copy_name, number);
+      if (choice.empty() || choice.size() > kFileNameLength) break;
+      const bool taken =
+          std::any_of(names.begin(), names.end(), [&](std::string_view n) { return n == choice; }) ||
+          std::any_of(state.tables.begin(), state.tables.begin() + outcome.table_count,
+                      [&](const TableState& other) { return other.name == choice; });
+      if (!taken) name = choice;
+    }
+    if (name.empty()) {
+      outcome.copies.failed = true;
+      outcome.copies.Note(Message(say::kFixNameTooLong, {Arg::FileName(table.name)}));
+      return false;
+    }
+    names[static_cast<std::size_t>(t - 1)] = name;
+  }
+  return true;
+}
+
+// The run over the answers must not write its report over a table: the
+// report's name is formed from table A's answer, which a copy may change,
+// and a table the copies stand in for is no longer open to refuse it.
+bool ReportSparesTables(Platform& platform, CheckState& state, CheckOutcome& outcome) {
+  FileNameBuffer answer;
+  answer.fill(' ');
+  const std::string_view first = outcome.copies.answer[0];
+  first.copy(answer.data(), std::min(first.size(), kFileNameLength));
+  const std::size_t dot = FirstOccurrence(View(answer), ".");
+  if (dot == 0) return true;
+  state.report_name = ReportNameOf(answer, dot);
+  const IdentifyResult report = platform.IdentifyPath(state.report_name.view());
+  if (!report.error.ok()) return true;
+  for (std::int32_t t = 1; t <= outcome.table_count; ++t) {
+    const TableState& table = TableOf(state, t);
+    if (!table.identified || !(table.id == report.id)) continue;
+    outcome.copies.failed = true;
+    outcome.copies.Note(Message(say::kFixWouldReplace,
+                                {Arg::FileName(state.report_name.view()),
+                                 Arg::ProgramText(TableLetter(t)), Arg::FileName(table.name)}));
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 void WriteCopies(Platform& platform, CheckState& state, CheckOutcome& outcome, bool cp932_names) {
   CopiesOutcome& copies = outcome.copies;
   copies.asked = true;
   const Findings& findings = state.findings;
-  std::array<std::string_view, kTableCount> copy_names{};
-  const auto name_copy = [&](std::int32_t t) {
-    TableState& table = TableOf(state, t);
-    copy_names[static_cast<std::size_t>(t - 1)] =
-        FixedCopyName(TrimTrailingBlanks(View(table.answer)), cp932_names, table.copy_name);
-  };
-  bool any = false;
-  bool refused = false;
-  for (std::int32_t t = 1; t <= outcome.table_count; ++t) {
-    const TableState& table = TableOf(state, t);
-    if (findings.mended_in(t) == 0) continue;
-    if (table.unencodable.count > 0) {
-      copies.Note(Message(say::kFixUnencodable, {Arg::FileName(table.name)}));
-      refused = true;
-      continue;
-    }
-    name_copy(t);
-    any = true;
-  }
-  // Once one table is corrected, the others lose their invisible blanks
-  // and quotation marks too, so that no pupil stays apart from a corrected
-  // table by them.
-  for (std::int32_t t = 1; any && t <= outcome.table_count; ++t) {
-    const TableState& table = TableOf(state, t);
-    if (!copy_names[static_cast<std::size_t>(t - 1)].empty() || table.invisible_marks == 0 ||
-        table.unencodable.count > 0) {
-      continue;
-    }
-    name_copy(t);
-  }
   for (std::int32_t t = 1; t <= outcome.table_count; ++t) {
     copies.answer[static_cast<std::size_t>(t - 1)] = TableOf(state, t).name;
   }
-  if (!any) {
+  bool refused = false;
+  const TableSet copied = TablesToCopy(state, outcome, refused);
+  if (copied == 0) {
     if (!refused) copies.Note(Message(say::kFixNothing, {}));
     return;
   }
-  // A file given twice is copied once, under the name the first gives it.
-  const std::array<std::string_view, kTableCount> own_names = copy_names;
-  for (std::int32_t t = 1; t <= outcome.table_count; ++t) {
-    const std::int32_t earlier = SameFileEarlier(state, t);
-    if (earlier != 0) {
-      copy_names[static_cast<std::size_t>(t - 1)] =
-          copy_names[static_cast<std::size_t>(earlier - 1)];
-    }
-  }
+  std::array<std::string_view, kTableCount> copy_names{};
+  if (!NameCopies(state, outcome, copied, cp932_names, copy_names)) return;
   // Nothing is overwritten: one existing name stops every copy.
-  for (std::int32_t t = 1; t <= outcome.table_count; ++t) {
-    const std::string_view copy = copy_names[static_cast<std::size_t>(t - 1)];
+  for (const std::string_view copy : copy_names) {
     if (copy.empty()) continue;
-    const IdentifyResult existing = platform.IdentifyPath(copy);
-    if (existing.error.kind != ErrorKind::kNotFound) {
+    if (platform.IdentifyPath(copy).error.kind != ErrorKind::kNotFound) {
       copies.failed = true;
       copies.Note(Message(say::kFixExists, {Arg::FileName(copy)}));
       return;
     }
   }
-  for (std::int32_t t = 1; t <= outcome.table_count; ++t) {
-    const std::string_view copy = copy_names[static_cast<std::size_t>(t - 1)];
-    if (copy.empty() || SameFileEarlier(state, t) != 0) continue;  // one copy of one file
-    if (!WriteCopy(platform, state, outcome, t, copy)) return;
-    copies.copy[static_cast<std::size_t>(t - 1)] = copy;
-    copies.Note(Message(say::kFixWritten, {Arg::FileName(copy), Arg::FileName(TableOf(state, t).name)}));
-  }
-  // A later table answers the copy under its own name when that name leads
-  // to the copy written (./a.fixed.csv for ./a.csv).
+  // The answers: each table's copy, and for a file given twice, its copy
+  // under the name the table gives it when that name leads to it (else the
+  // copy's own name).
   for (std::int32_t t = 1; t <= outcome.table_count; ++t) {
     const auto at = static_cast<std::size_t>(t - 1);
-    if (SameFileEarlier(state, t) == 0 || own_names[at].empty() ||
-        own_names[at] == copy_names[at]) {
-      continue;
-    }
-    const IdentifyResult own = platform.IdentifyPath(own_names[at]);
-    const IdentifyResult written = platform.IdentifyPath(copy_names[at]);
-    if (own.error.ok() && written.error.ok() && own.id == written.id) {
-      copy_names[at] = own_names[at];
-    }
+    const std::int32_t earlier = SameFileEarlier(state, t);
+    const std::string_view copy = copy_names[static_cast<std::size_t>((earlier != 0 ? earlier : t) - 1)];
+    if (!copy.empty()) copies.answer[at] = copy;
   }
+  if (!ReportSparesTables(platform, state, outcome)) return;
   for (std::int32_t t = 1; t <= outcome.table_count; ++t) {
     const std::string_view copy = copy_names[static_cast<std::size_t>(t - 1)];
-    if (!copy.empty()) copies.answer[static_cast<std::size_t>(t - 1)] = copy;
+    if (copy.empty()) continue;
+    if (!WriteCopy(platform, state, outcome, t, copy)) return;
+    copies.copy[static_cast<std::size_t>(t - 1)] = copy;
+    copies.Note(
+        Message(say::kFixWritten, {Arg::FileName(copy), Arg::FileName(TableOf(state, t).name)}));
+  }
+  for (std::int32_t t = 1; t <= outcome.table_count; ++t) {
+    const std::int32_t earlier = SameFileEarlier(state, t);
+    if (earlier == 0) continue;
+    const auto at = static_cast<std::size_t>(t - 1);
+    const std::string_view copy = copy_names[static_cast<std::size_t>(earlier - 1)];
+    if (copy.empty()) continue;
+    // The table's own name for the copy, when that leads to the same file.
+    TableState& table = TableOf(state, t);
+    const std::string_view own = FixedCopyName(TrimTrailingBlanks(View(table.answer)), cp932_names,
+                                               table.copy_name);
+    if (own.empty() || own == copy || own.size() > kFileNameLength) continue;
+    const IdentifyResult own_file = platform.IdentifyPath(own);
+    const IdentifyResult written = platform.IdentifyPath(copy);
+    if (own_file.error.ok() && written.error.ok() && own_file.id == written.id) copies.answer[at] = own;
   }
   copies.written = true;
   copies.judgement_left = findings.causes() > findings.mended_causes();

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "encoding/cp932_decode.h"
+#include "textio/bytes.h"
 
 namespace tw {
 
@@ -17,15 +18,20 @@ std::size_t FileNameStart(std::string_view path, bool cp932) {
   return start;
 }
 
-std::string_view FixedCopyName(std::string_view path, bool cp932, std::span<char> out) {
-  constexpr std::string_view kSuffix = ".fixed.csv";
+std::string_view FixedCopyName(std::string_view path, bool cp932, std::span<char> out,
+                               int number) {
+  FixedText<24> suffix;
+  suffix.Append(".fixed");
+  if (number > 1) suffix.Append(number);
+  suffix.Append(".csv");
   const std::size_t name_start = FileNameStart(path, cp932);
   const std::size_t dot = path.rfind('.');
   const std::size_t stem = dot != std::string_view::npos && dot > name_start ? dot : path.size();
-  if (stem + kSuffix.size() > out.size()) return {};
+  const std::string_view ending = suffix.view();
+  if (stem + ending.size() > out.size()) return {};
   std::copy_n(path.begin(), stem, out.begin());
-  std::copy(kSuffix.begin(), kSuffix.end(), out.begin() + static_cast<std::ptrdiff_t>(stem));
-  return {out.data(), stem + kSuffix.size()};
+  std::copy(ending.begin(), ending.end(), out.begin() + static_cast<std::ptrdiff_t>(stem));
+  return {out.data(), stem + ending.size()};
 }
 
 }  // namespace tw

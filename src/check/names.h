@@ -15,8 +15,10 @@ std::size_t FileNameStart(std::string_view path, bool cp932);
 
 // The corrected copy of table `path`, beside it: its name up to the last dot
 // of the file's own name (the whole name when it has none), then
-// ".fixed.csv". Written to `out`; empty when it does not fit.
-std::string_view FixedCopyName(std::string_view path, bool cp932, std::span<char> out);
+// ".fixed.csv", or for the `number`th choice (2 and on) ".fixed<number>.csv".
+// Written to `out`; empty when it does not fit.
+std::string_view FixedCopyName(std::string_view path, bool cp932, std::span<char> out,
+                               int number = 1);
 
 }  // namespace tw
 

@@ -152,6 +152,17 @@ inline constexpr Phrase kFixExists(
     u8"移すか消してから、もう一度実行してください。",
     u8"{0} exists already. Nothing is overwritten, so no corrected copy was written: move or "
     u8"delete that file and run again.");
+inline constexpr Phrase kFixNameTooLong(
+    u8"{0}: 直した写しの名前が、tallyweave が読む答えの 128 バイトを超えるため、直した写しは 1 つも"
+    u8"書きませんでした。表を名前の短いフォルダーに移すか、ファイル名を短くしてください。",
+    u8"{0}: the name of its corrected copy would be longer than the 128 bytes tallyweave reads "
+    u8"of an answer, so no corrected copy was written. Move the table to a folder with a shorter "
+    u8"name, or give it a shorter name.");
+inline constexpr Phrase kFixWouldReplace(
+    u8"直した写しを答えると、tallyweave は統合表 {0} を表 {1} の {2} に上書きしてしまうため、"
+    u8"直した写しは 1 つも書きませんでした。先にその表の名前を変えてください。",
+    u8"With the corrected copies as answers, tallyweave would write its report {0} over table "
+    u8"{1}, {2}, so no corrected copy was written. Rename that table first.");
 inline constexpr Phrase kFixCannotWrite(u8"{0} を書けません（{1}）。",
                                         u8"{0} cannot be written ({1}).");
 inline constexpr Phrase kFixUnencodable(

@@ -106,7 +106,7 @@ bool ShownOtherwise(const CheckState& state, const TakenLine& as_is, std::int32_
 }
 
 // Reads the whole file for its format.
-bool SurveyTable(Platform& platform, CheckState& state, CheckOutcome& outcome, std::int32_t t) {
+bool SurveyBytes(Platform& platform, CheckState& state, CheckOutcome& outcome, std::int32_t t) {
   TableState& table = TableOf(state, t);
   const FileHandle file = OpenTable(platform, table, t, outcome);
   if (file == kNoFile) return false;
@@ -173,7 +173,7 @@ const TableRow& InOrder(CheckState& state, const TableState& table, const TableR
 ByteSource& JudgedSource(CheckState& state, TableState& table, FileSource& file) {
   if (!AsCsvSource::Converts(table.format)) return file;
   table.unencodable = {};
-  state.as_csv.Start(file, table.format, &table.unencodable);
+  state.as_csv.Start(file, table.format, state.choices, &table.unencodable);
   return state.as_csv;
 }
 
@@ -396,9 +396,15 @@ FileHandle OpenTable(Platform& platform, const TableState& table, std::int32_t t
   return opened.handle;
 }
 
+bool SurveyTable(Platform& platform, CheckState& state, CheckOutcome& outcome, std::int32_t t) {
+  if (!SurveyBytes(platform, state, outcome, t)) return false;
+  const SurveyedFormat& format = TableOf(state, t).format;
+  if (format.format == TableFormat::kCsv) state.choices.Add(format.choices);
+  return true;
+}
+
 bool ReadTable(Platform& platform, CheckState& state, CheckOutcome& outcome, std::int32_t t) {
   TableState& table = TableOf(state, t);
-  if (!SurveyTable(platform, state, outcome, t)) return false;
   // The file's identity, for a table given twice.
   const FileHandle file = OpenTable(platform, table, t, outcome);
   if (file == kNoFile) return false;

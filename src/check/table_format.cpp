@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "encoding/cp932.h"
 #include "encoding/cp932_decode.h"
 
 namespace tw {
@@ -46,6 +47,26 @@ std::string_view FormatId(TableFormat format) {
   return "shift-jis";
 }
 
+std::uint32_t CodeChoices::CodeOf(char32_t code_point) const {
+  for (std::size_t c = 0; c < count_; ++c) {
+    if (code_point_[c] == code_point) return code_[c];
+  }
+  return Cp932CodeOf(code_point);
+}
+
+void CodeChoices::Choose(char32_t code_point, std::uint16_t code) {
+  for (std::size_t c = 0; c < count_; ++c) {
+    if (code_point_[c] == code_point) return;  // the first way seen stands
+  }
+  if (count_ == kMax) return;
+  code_point_[count_] = code_point;
+  code_[count_++] = code;
+}
+
+void CodeChoices::Add(const CodeChoices& other) {
+  for (std::size_t c = 0; c < other.count_; ++c) Choose(other.code_point_[c], other.code_[c]);
+}
+
 void FormatSurvey::Feed(std::string_view bytes) {
   if (bytes.empty()) return;
   const std::size_t kept = std::min(bytes.size(), head_.size() - head_size_);
@@ -58,6 +79,7 @@ void FormatSurvey::Feed(std::string_view bytes) {
   if (!tabs_) tabs_ = bytes.find('\t') != std::string_view::npos;
   FeedUnits(bytes);
   FeedUtf8(bytes);
+  FeedChoices(bytes);
   size_ += bytes.size();
   last_byte_ = bytes.back();
 }
@@ -128,6 +150,39 @@ void FormatSurvey::FeedUtf8(std::string_view bytes) {
   }
 }
 
+// The characters written with codes the encoder does not choose: they
+// have lead bytes 87, ED, EE or FA, so only those are decoded.
+void FormatSurvey::FeedChoices(std::string_view bytes) {
+  std::size_t at = 0;
+  const auto note = [&](char lead, char trail) {
+    const char pair[2] = {lead, trail};
+    const Cp932Character character = DecodeCp932(std::string_view(pair, 2));
+    if (character.code_point == 0 || character.length != 2) return;
+    const auto code = static_cast<std::uint16_t>((static_cast<unsigned char>(lead) << 8) |
+                                                 static_cast<unsigned char>(trail));
+    if (Cp932CodeOf(character.code_point) != code) choices_.Choose(character.code_point, code);
+  };
+  if (lead_pending_) {
+    lead_pending_ = false;
+    note(lead_, bytes[0]);
+    at = 1;
+  }
+  while (at < bytes.size()) {
+    const auto byte = static_cast<unsigned char>(bytes[at]);
+    if (!IsCp932LeadByte(byte)) {
+      ++at;
+      continue;
+    }
+    if (at + 1 == bytes.size()) {
+      lead_pending_ = true;
+      lead_ = bytes[at];
+      return;
+    }
+    if (byte == 0x87 || byte == 0xED || byte == 0xEE || byte == 0xFA) note(bytes[at], bytes[at + 1]);
+    at += 2;
+  }
+}
+
 TableFormat FormatSurvey::WorkbookFormat() const {
   const std::string_view head(head_.data(), head_size_);
   if (head.starts_with(kOle2Signature)) return TableFormat::kXls;
@@ -150,6 +205,7 @@ SurveyedFormat FormatSurvey::Result() const {
     result.format = workbook;
     return result;
   }
+  result.choices = choices_;
   const std::string_view head(head_.data(), head_size_);
   const std::uint64_t nuls = nuls_[0] + nuls_[1];
   std::size_t endian = 2;  // 0: little, 1: big, 2: no UTF-16

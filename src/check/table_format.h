@@ -33,11 +33,33 @@ namespace tw {
 inline constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 inline constexpr char kCtrlZ = '\x1A';
 
+// Characters that Shift_JIS writes two ways (≒ as 81 E0 and as 87 90,
+// 髙 as FA B1 and as EE E0), with the way a table writes them where it is
+// not the encoder's own: a table converted to Shift_JIS writes them as
+// the tables beside it do, so that one pupil keeps one key.
+class CodeChoices {
+ public:
+  static constexpr std::size_t kMax = 32;
+
+  // The Shift_JIS code of `code_point` (0 for none): the one chosen, else
+  // the encoder's.
+  std::uint32_t CodeOf(char32_t code_point) const;
+  void Choose(char32_t code_point, std::uint16_t code);
+  void Add(const CodeChoices& other);
+  std::size_t size() const { return count_; }
+
+ private:
+  std::array<char32_t, kMax> code_point_{};
+  std::array<std::uint16_t, kMax> code_{};
+  std::size_t count_ = 0;
+};
+
 struct SurveyedFormat {
   TableFormat format = TableFormat::kCsv;
   bool separated_by_tabs = false;
   bool byte_order_mark = false;  // of any text format
   bool ends_with_ctrl_z = false;
+  CodeChoices choices;  // a Shift_JIS table's own ways of writing a character
 };
 
 // Looks at a whole table, fed its bytes in pieces of any size.
@@ -49,6 +71,7 @@ class FormatSurvey {
  private:
   void FeedUtf8(std::string_view bytes);
   void FeedUnits(std::string_view bytes);
+  void FeedChoices(std::string_view bytes);
   TableFormat WorkbookFormat() const;
 
   static constexpr std::size_t kHeadBytes = 4096;
@@ -72,6 +95,11 @@ class FormatSurvey {
   std::size_t carry_size_ = 0;
   bool malformed_ = false;
   bool three_byte_character_ = false;
+  // Shift_JIS: a lead byte that the last piece ended with, and the codes of
+  // characters written otherwise than the encoder writes them.
+  bool lead_pending_ = false;
+  char lead_ = 0;
+  CodeChoices choices_;
 };
 
 }  // namespace tw

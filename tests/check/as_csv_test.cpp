@@ -43,7 +43,8 @@ Converted AsCsv(std::string_view bytes, TableFormat format, bool tabs, std::size
   SurveyedFormat surveyed;
   surveyed.format = format;
   surveyed.separated_by_tabs = tabs;
-  source.Start(input, surveyed, &converted.unencodable);
+  static const CodeChoices kEncoders;
+  source.Start(input, surveyed, kEncoders, &converted.unencodable);
   std::string buffer(read, '\0');
   for (;;) {
     const IoResult got = source.Fill(buffer);
@@ -106,6 +107,29 @@ TEST(AsCsvTest, ACharacterThatShiftJisLacksBecomesAQuestionMarkAndIsNoted) {
     EXPECT_EQ(converted.unencodable.line[1], 3);
     EXPECT_EQ(converted.unencodable.line[2], 4);  // bytes that are no character
   }
+}
+
+TEST(AsCsvTest, WritesACharacterOfTwoCodesAsTheShiftJisTablesDo) {
+  // 山≒ written with the NEC code 87 90 in a Shift_JIS table beside.
+  FormatSurvey survey;
+  survey.Feed("1,\x8E\x52\x87\x90,3A,80\r\n");
+  const SurveyedFormat beside = survey.Result();
+  ASSERT_EQ(beside.choices.size(), 1u);
+  static AsCsvSource source;
+  const std::string utf8 = "1,山≒,3A,80\n";
+  Pieces input(utf8, 4096);
+  SurveyedFormat format;
+  format.format = TableFormat::kUtf8;
+  source.Start(input, format, beside.choices);
+  std::string buffer(64, '\0');
+  const IoResult got = source.Fill(buffer);
+  EXPECT_EQ(buffer.substr(0, got.bytes), "1,\x8E\x52\x87\x90,3A,80\n");
+  // Without one, the encoder's own code 81 E0.
+  Pieces again(utf8, 4096);
+  const CodeChoices none;
+  source.Start(again, format, none);
+  const IoResult own = source.Fill(buffer);
+  EXPECT_EQ(buffer.substr(0, own.bytes), "1,\x8E\x52\x81\xE0,3A,80\n");
 }
 
 }  // namespace

@@ -139,6 +139,19 @@ TEST(CheckTest, PlacesAndDataDoNotDependOnTheWords) {
   EXPECT_TRUE(Contains(data, R"("kind":"score")")) << data;
 }
 
+// No name makes a line of its own in the listing for scripts: a table named
+// with a line break and tabs cannot forge a summary, nor drive a terminal.
+TEST(CheckTest, NamesInThePlacesListingAreEscaped) {
+  UserPlatform platform;
+  const std::string name = "nl\nsummary\t0\t0\n\x1B]0;x\x07.csv";
+  platform.AddFile(name, Sjis("1,\"山田\",3A,80\r\n"));
+  EXPECT_EQ(Check(platform, {"--places", "--fix", name}), kCheckFindings);
+  const std::string& listing = platform.console_output();
+  EXPECT_TRUE(Contains(listing, "answer\tA\tnl\\x0Asummary\\x090\\x090\\x0A\\x1B]0;x\\x07.fixed.csv\n"))
+      << listing;
+  EXPECT_EQ(listing.find("\nsummary"), listing.rfind("\nsummary")) << listing;
+}
+
 // Everything the check keeps is reserved before it starts: it asks for no
 // memory, whatever it finds, and also when it cannot read a table.
 TEST(CheckTest, ACheckAsksForNoMemory) {

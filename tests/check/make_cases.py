@@ -251,6 +251,13 @@ CASES = {
         'a.csv': sjis([HEADER, '1,山田太郎左衛門之助,あいうえおかきくけこさしすせそ,80', '2,佐藤花子,3B,70']),
         'b.csv': utf8(['1,山田太郎左衛門之助,あいうえおかきくけこさしすせそ,80', '2,佐藤花子,3B,70']),
     }, ['a.csv', 'b.csv']),
+    # A character Shift_JIS writes two ways (≒ as 87 90 in a table saved by
+    # an older program), and the same pupil in a UTF-8 table: the copy writes
+    # it as the Shift_JIS table does, so the pupil keeps one row.
+    'two_codes': ({
+        'a.csv': sjis([HEADER]) + b'1,\x8e\x52\x87\x90,3A,80\r\n',
+        'b.csv': utf8(['2,山≒,3A,70']),
+    }, ['--fix', 'a.csv', 'b.csv']),
     # Words in a score cell: an absence, and words that are no number.
     'score_words': ({
         'a.csv': sjis(['1,山田,3A,教員', '2,佐藤,3A,ヤマダ', '3,鈴木,3A,欠', '4,田中,3A,0.253', '5,高橋,3A,－']),
