@@ -31,14 +31,18 @@ void SayMessage(UserText& out, const Message& message) {
 // For a person.
 
 void PersonReport::WriteFindings(const CheckOutcome& outcome) {
-  const std::int32_t tables =
-      outcome.complete() ? outcome.table_count : outcome.problem_table;
-  for (std::int32_t t = 1; t <= tables; ++t) WriteTable(outcome, t);
   if (!outcome.complete()) {
+    // The tables read before the one that could not be, and that one.
+    for (std::int32_t t = 1; t <= outcome.problem_table; ++t) {
+      if (outcome.tables[static_cast<std::size_t>(t - 1)].read || t == outcome.problem_table) {
+        WriteTable(outcome, t);
+      }
+    }
     SayMessage(out_, outcome.problem);
     out_.EndLine();
     return;
   }
+  for (std::int32_t t = 1; t <= outcome.table_count; ++t) WriteTable(outcome, t);
   bool heading = false;
   for (const FindingGroup& group : outcome.findings->groups()) {
     if (group.scope() != Scope::kOverAll) continue;
