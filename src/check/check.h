@@ -1,24 +1,27 @@
 // tallyweave-check: reads the tables that would be given to tallyweave twice,
 // once with the very line reader and loader rules the program uses and
-// once as a person reads them (check/reading.h), and says every place where
-// the report will show something other than what a person reads in the
-// tables, and nothing elsewhere: a finding names the place, what the report
-// will show and what to change.
+// once as a person reads them (check/reading.h, check/columns.h), and says
+// every place where the report will show something other than what a person
+// reads in the tables, and nothing elsewhere: a finding names the place,
+// what the report will show and what to change. How a table was saved
+// (check/table_format.h) is one finding; the rest is judged on the table as
+// it will be once saved as the check advises (check/as_csv.h), so that
+// following the advice changes nothing else the check says.
 //
-//   tallyweave-check [--english] [--encoding=utf8|cp932] [--fix] [--places]
-//                    A.csv [B.csv [C.csv [D.csv]]]
+//   tallyweave-check [--english] [--encoding=utf8|cp932] [--fix]
+//                    [--places|--json] A.csv [B.csv [C.csv [D.csv]]]
 //   tallyweave-check --help | --version
 //
-// Output is text for a person, in Japanese (English with --english), in
-// the encoding the person's console shows (PersonConsole) unless
-// --encoding names one. --places lists the findings' places for scripts
-// instead: "<finding>\t<table letter or ->\t<line, 0 for a whole
-// table>\t<kind>" a line, then "summary\t<findings>\t<1 when tallyweave
-// stops, else 0>". --fix writes, beside each table that has findings that
-// need no judgement, a corrected copy (check/fix.h) named after it
-// (check/names.h), never over an existing file, and says the names to
-// answer tallyweave with ("answer\t<letter>\t<name>" lines with --places).
-// In a console window of its own the check asks whether to write them.
+// Findings are values (check/finding.h) of the kinds in check/kinds.h,
+// gathered by cause (check/findings.h) and written by one writer per
+// audience (check/report_writers.h): text for a person, in Japanese
+// (English with --english), in the encoding the person's console shows
+// (PersonConsole) unless --encoding names one; with --places one line per
+// place for scripts; with --json one document of data for front ends. --fix
+// writes, beside each table that has findings that need no judgement, a
+// corrected copy (check/fix.h) named after it (check/names.h), never over an
+// existing file, and says the names to answer tallyweave with. In a console
+// window of its own the check asks whether to write them.
 //
 // Exit status: 0 when nothing changes the report, 1 when there are
 // findings, 2 when the arguments are wrong, a table cannot be read or a

@@ -29,21 +29,23 @@ static_assert(kTableCount == 4,
 // The command.
 
 inline constexpr Phrase kUsage(
-    u8"使い方: tallyweave-check [--english] [--encoding=utf8|cp932] [--fix] [--places] A.csv "
-    u8"[B.csv [C.csv [D.csv]]]",
-    u8"Usage: tallyweave-check [--english] [--encoding=utf8|cp932] [--fix] [--places] A.csv "
-    u8"[B.csv [C.csv [D.csv]]]");
+    u8"使い方: tallyweave-check [--english] [--encoding=utf8|cp932] [--fix] [--places|--json] "
+    u8"A.csv [B.csv [C.csv [D.csv]]]",
+    u8"Usage: tallyweave-check [--english] [--encoding=utf8|cp932] [--fix] [--places|--json] "
+    u8"A.csv [B.csv [C.csv [D.csv]]]");
 inline constexpr Phrase kHelp(
     u8"tallyweave に渡す成績表を、tallyweave と同じ読み方で読み、統合表が表の見た目"
     u8"\nどおりにならない所と、その直し方をすべて示します。表は tallyweave に答える順"
     u8"\n（A, B, C, D）に並べてください。ファイルを tallyweave-check.exe にドロップしても"
-    u8"\n使えます。"
+    u8"\n使えます。UTF-8 や「Unicode テキスト」の表は「CSV (コンマ区切り)」で保存し直した"
+    u8"\nものとして、列の並びの違う表は並べ替えたものとして確かめます。"
     u8"\n"
     u8"\n  --fix              判断なしで直せる所を直した写し（名前.fixed.csv）を表の隣に"
     u8"\n                     書きます。同じ名前のファイルがあれば何も書きません"
     u8"\n  --english          英語で表示します"
     u8"\n  --encoding=utf8    UTF-8 で出力します（cp932 なら Shift_JIS）"
     u8"\n  --places           指摘の場所だけを、タブ区切りで 1 行ずつ出力します（スクリプト用）"
+    u8"\n  --json             指摘をデータ（JSON）として出力します（画面を作るプログラム用）"
     u8"\n  --help, --version  この説明、版を表示します"
     u8"\n"
     u8"\n終了コード: 0 問題なし、1 指摘あり、2 表が読めない・写しを書けない・引数の誤り",
@@ -51,7 +53,9 @@ inline constexpr Phrase kHelp(
     u8"\nthem, and shows every place where the report will not show what the tables"
     u8"\nseem to say, and how to change the table. Give the tables in the order you would"
     u8"\nanswer them (A, B, C, D); on Windows you may also drop the files on"
-    u8"\ntallyweave-check.exe."
+    u8"\ntallyweave-check.exe. A table in UTF-8 or saved as Unicode text is checked as it"
+    u8"\nwill be once saved as \u300CCSV (コンマ区切り)\u300D, one whose columns are in"
+    u8"\nanother order as it will be once they are put in order."
     u8"\n"
     u8"\n  --fix              write a corrected copy (name.fixed.csv) beside each table"
     u8"\n                     with findings that need no judgement to fix; nothing is"
@@ -60,6 +64,7 @@ inline constexpr Phrase kHelp(
     u8"\n  --encoding=utf8    write UTF-8 (cp932: Shift_JIS) whatever the console uses"
     u8"\n  --places           only the places of the findings, one a line, tab-separated"
     u8"\n                     (for scripts)"
+    u8"\n  --json             the findings as data (JSON), for programs that show them"
     u8"\n  --help, --version  this text, the version"
     u8"\n"
     u8"\nExit status: 0 nothing to fix, 1 findings, 2 a table cannot be read, a copy"
