@@ -37,7 +37,7 @@ namespace user_text_internal {
 // Not constexpr: reaching it while a phrase is checked stops the build.
 void PhraseNotInCodePage932();
 consteval void CheckPhrase(std::u8string_view text) {
-  char scratch[1024] = {};
+  char scratch[2048] = {};
   if (text.size() > sizeof scratch) PhraseNotInCodePage932();
   if (cp932_internal::Convert(text, scratch).fault != cp932_internal::Fault::kNone) {
     PhraseNotInCodePage932();
