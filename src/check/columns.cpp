@@ -26,15 +26,6 @@ bool KanaAlone(std::string_view text) {
   return any;
 }
 
-std::uint32_t HashOf(std::string_view text) {
-  std::uint32_t hash = 2166136261u;
-  for (const char byte : text) {
-    hash ^= static_cast<unsigned char>(byte);
-    hash *= 16777619u;  // FNV-1a
-  }
-  return hash;
-}
-
 // A share of at least `numerator`/`denominator` of `whole`.
 bool AtLeast(std::int32_t part, std::int32_t whole, std::int32_t numerator,
              std::int32_t denominator) {
@@ -119,7 +110,7 @@ void ColumnSurvey::FeedValues(const TableRow& row) {
       ++stats.words;
       if (KanaAlone(text)) ++stats.kana;
     }
-    const std::uint32_t hash = HashOf(text);
+    const auto hash = static_cast<std::uint32_t>(HashOfBytes(text));
     const auto end = stats.seen.begin() + std::min<std::ptrdiff_t>(stats.distinct, 32);
     if (stats.distinct < 32 && std::find(stats.seen.begin(), end, hash) == end) {
       stats.seen[static_cast<std::size_t>(stats.distinct)] = hash;

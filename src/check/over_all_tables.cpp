@@ -20,15 +20,6 @@ std::int32_t StoredRecords(const RunCounters& counters) {
   return stored;
 }
 
-std::uint64_t HashBytes(std::string_view bytes) {
-  std::uint64_t hash = 0xCBF29CE484222325u;
-  for (const char byte : bytes) {
-    hash ^= static_cast<unsigned char>(byte);
-    hash *= 0x100000001B3u;  // FNV-1a
-  }
-  return hash;
-}
-
 // A finding over the lines of `records`, listed with it.
 void ReportRecords(CheckState& state, Kind kind, TableSet mended_by, const Message& message,
                    std::span<const std::int16_t> records, bool with_marks, bool stops = false) {
@@ -115,12 +106,11 @@ TableSet GatherMixedEncodings(CheckState& state, std::span<const std::int16_t> a
     if (!as_it_is) converted |= TableBit(t);
     std::uint64_t key = 0;
     if (as_it_is) {
-      key = HashBytes(View(state.store.name[static_cast<std::size_t>(r)])) * 31 +
-            HashBytes(View(state.store.birth[static_cast<std::size_t>(r)]));
+      key = StoredKeyHash(View(state.store.name[static_cast<std::size_t>(r)]),
+                          View(state.store.birth[static_cast<std::size_t>(r)]));
     } else if (facts.as_is >= 0) {
       const auto at = static_cast<std::size_t>(facts.as_is);
-      key = HashBytes(View(state.as_is.store.name[at])) * 31 +
-            HashBytes(View(state.as_is.store.birth[at]));
+      key = StoredKeyHash(View(state.as_is.store.name[at]), View(state.as_is.store.birth[at]));
     } else {
       continue;  // no line of it that tallyweave reads as it is
     }

@@ -610,6 +610,19 @@ std::size_t PlainNumberText(std::string_view text, TableEncoding encoding, std::
   return size;
 }
 
+std::uint64_t HashOfBytes(std::string_view bytes) {
+  std::uint64_t hash = 0xCBF29CE484222325u;
+  for (const char byte : bytes) {
+    hash ^= static_cast<unsigned char>(byte);
+    hash *= 0x100000001B3u;
+  }
+  return hash;
+}
+
+std::uint64_t StoredKeyHash(std::string_view name, std::string_view code) {
+  return HashOfBytes(name) ^ (HashOfBytes(code) * 0x9E3779B97F4A7C15u);
+}
+
 std::uint64_t PersonKey(std::string_view name, std::string_view code, TableEncoding encoding) {
   std::uint64_t hash = 0xCBF29CE484222325u;
   const auto mix = [&](char32_t c) {

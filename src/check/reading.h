@@ -177,6 +177,11 @@ bool HasDigit(std::string_view text, TableEncoding encoding);
 // length, or 0 when `out` is too small.
 std::size_t PlainNumberText(std::string_view text, TableEncoding encoding, std::span<char> out);
 
+// A hash of bytes (FNV-1a), for telling values apart without keeping them.
+std::uint64_t HashOfBytes(std::string_view bytes);
+// A hash of a name and a code as stored: the key tallyweave matches by.
+std::uint64_t StoredKeyHash(std::string_view name, std::string_view code);
+
 // Who is who: a hash of a name and a code (each without its invisible
 // ends) as a person tells pupils apart.
 std::uint64_t PersonKey(std::string_view name, std::string_view code, TableEncoding encoding);

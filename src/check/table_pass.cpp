@@ -11,19 +11,6 @@
 namespace tw::checker_internal {
 namespace {
 
-std::uint64_t HashBytes(std::string_view bytes) {
-  std::uint64_t hash = 0xCBF29CE484222325u;
-  for (const char byte : bytes) {
-    hash ^= static_cast<unsigned char>(byte);
-    hash *= 0x100000001B3u;  // FNV-1a
-  }
-  return hash;
-}
-
-std::uint64_t KeyHash(std::string_view name, std::string_view code) {
-  return HashBytes(name) ^ (HashBytes(code) * 0x9E3779B97F4A7C15u);
-}
-
 constexpr TableEncoding kCp932 = TableEncoding::kCp932;
 
 }  // namespace
@@ -145,12 +132,12 @@ void TablePass::NoteRecord(std::int32_t line, std::int32_t slot, const PupilRead
   if (pupil == nullptr) {
     // Who it is to a person is not known: it stands for its stored key.
     const ShownRecord shown = ShownOf(state_.store, slot);
-    facts.person_key = facts.seen_key = KeyHash(shown.name, shown.code);
+    facts.person_key = facts.seen_key = StoredKeyHash(shown.name, shown.code);
     return;
   }
   facts.pupil = true;
   facts.person_key = PersonKey(pupil->name.text, pupil->code.text, kCp932);
-  facts.seen_key = KeyHash(pupil->name_cp932.view(), pupil->code_cp932.view());
+  facts.seen_key = StoredKeyHash(pupil->name_cp932.view(), pupil->code_cp932.view());
   // Trailing blanks the store pads with anyway make no other key.
   const auto blanks = [](const Visible& visible, const Cell& cell) {
     return visible.blank_before ||
