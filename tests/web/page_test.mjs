@@ -302,9 +302,11 @@ async function runBoth(opened, {files, replies, dropped = [], kept = []}) {
   assert.equal(shown.status, expected.status, 'exit status');
   assert.equal(shown.stdout, expected.stdout, 'console output');
   assert.equal(maskSourcePosition(shown.stderr), maskSourcePosition(expected.stderr), 'standard error');
-  assert.equal(shown.report, expected.report?.name ?? null, 'report offered');
+  // Only a report written whole is offered: one cut short is not.
+  const whole = expected.status === 0 ? expected.report : null;
+  assert.equal(shown.report, whole?.name ?? null, 'report offered');
   let reportBytes = null;
-  if (expected.report) {
+  if (whole) {
     reportBytes = await download(page, downloadDir, '#download', expected.report.name);
     assert.ok(maskDate(reportBytes).equals(maskDate(expected.report.bytes)), 'report bytes');
   }
