@@ -66,7 +66,7 @@
       download: 'Download {name}',
       newRun: 'New run',
       saveTranscript: 'Save transcript',
-      offline: 'This page works without a network: it loads nothing and sends nothing.',
+      offline: 'This page works offline: it loads nothing and sends nothing.',
       loading: 'Loading…',
       running: 'Running…',
       awaiting: 'Waiting for your answer',
@@ -137,7 +137,7 @@
       download: '{name} をダウンロード',
       newRun: '新しく実行',
       saveTranscript: '対話を保存',
-      offline: 'このページはネットワークなしで動きます。何も読み込まず、何も送信しません。',
+      offline: 'このページはオフラインで動きます。何も読み込まず、何も送信しません。',
       loading: '読み込み中…',
       running: '実行中…',
       awaiting: '入力を待っています',
@@ -359,11 +359,13 @@
   function showProblems(problems) {
     const view = $('#file-problem');
     view.textContent = '';
+    const list = document.createElement('ul');
     for (const text of problems) {
       const item = document.createElement('li');
       item.textContent = text;
-      view.appendChild(item);
+      list.appendChild(item);
     }
+    view.appendChild(list);
     view.hidden = problems.length === 0;
   }
 

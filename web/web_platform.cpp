@@ -31,9 +31,18 @@ EM_JS(void, tw_page_copy_written, (const char* name, int name_size, const char* 
 });
 
 // Up to `capacity` bytes of the page's file `key` from `position` on, into
-// `buffer`: how many, or -1 when the browser cannot read the file.
-EM_JS(int, tw_page_read_outside, (int key, double position, char* buffer, int capacity), {
-  return Module.page.readOutside(key, position, buffer, capacity);
+// `buffer`, from the piece of the file read last: how many (0 at the end of
+// the file), -2 when that piece does not hold `position`, -1 when the
+// browser cannot read the file.
+EM_JS(int, tw_page_read_window, (int key, double position, char* buffer, int capacity), {
+  return Module.page.readWindow(key, position, buffer, capacity);
+});
+
+// Reads the piece of the page's file `key` that begins at `position`,
+// waiting for the browser meanwhile (as a console read does): 0, or -1 when
+// the browser cannot read the file.
+EM_ASYNC_JS(int, tw_page_fill_window, (int key, double position), {
+  return await Module.page.fillWindow(key, position);
 });
 
 // The table check's text, UTF-8.
@@ -78,8 +87,14 @@ SysError CheckPlatform::CloseFile(FileHandle file) {
 }
 
 IoResult PageOutside::Read(std::uint64_t key, std::uint64_t position, std::span<char> buffer) {
-  const int got = tw_page_read_outside(static_cast<int>(key), static_cast<double>(position),
-                                       buffer.data(), static_cast<int>(buffer.size()));
+  constexpr int kNotInWindow = -2;
+  const int file = static_cast<int>(key);
+  const double at = static_cast<double>(position);
+  const int capacity = static_cast<int>(buffer.size());
+  int got = tw_page_read_window(file, at, buffer.data(), capacity);
+  if (got == kNotInWindow && tw_page_fill_window(file, at) == 0) {
+    got = tw_page_read_window(file, at, buffer.data(), capacity);
+  }
   if (got < 0) return {0, SysErrorFromErrno(EIO)};
   return {static_cast<std::size_t>(got), {}};
 }

@@ -9,7 +9,8 @@
 // The run and the table check run in workers of their own, each with its
 // own files: the run's tables are held in memory, the check's stay in the
 // browser and are read on demand (PageOutside), which tells the page how
-// far each table has been read. The check's text for a person goes to the
+// far each table has been read. Only the check's worker waits for a read of
+// a table; only the run's worker waits for the console. The check's text for a person goes to the
 // page's check panel as UTF-8, file names stay the CP932 bytes the page made
 // of them, and the copies it writes go to the page.
 //
@@ -81,7 +82,8 @@ class CheckPlatform final : public WebPlatform, public PersonConsole {
 };
 
 // The bytes of the check's tables, from the files the page was given, which
-// stay in the browser.
+// stay in the browser: read a piece at a time into one buffer used again
+// and again, the check waiting (asyncify) while the browser reads a piece.
 class PageOutside final : public OutsideReader {
  public:
   IoResult Read(std::uint64_t key, std::uint64_t position, std::span<char> buffer) override;

@@ -188,39 +188,57 @@
   }
 
   // ---- The check's worker.
-  // A table stays in the browser; the check reads it through a window of
-  // this size, read at once, so that its small reads cost no more than one
-  // read of the browser's file per window.
-  const WINDOW = 1 << 20;
+  // A table stays in the browser; the check reads it a piece of this size
+  // at a time, each into the same buffer, so that its small reads cost no
+  // more than one read of the browser's file per piece and nothing piles up
+  // until the next garbage collection.
+  const WINDOW = 4 << 20;
   // The check reads each table twice: a survey of its bytes, then its rows.
   const READS_PER_TABLE = 2;
   // How often, at most, the page hears how far a check has got.
   const PROGRESS_EVERY_MS = 100;
-  const outside = new Map();  // key -> {file, nameBytes, start, bytes}
+  const outside = new Map();  // key -> {file, name}
   const outsideKeys = new Map();  // CP932 name as a string of bytes -> key
   const nameKey = (bytes) => String.fromCharCode(...bytes);
-  let fileReader = null;
+  let windowBytes = new Uint8Array(WINDOW);
+  const piece = {key: null, start: 0, length: 0};  // what windowBytes holds
   let checkChunks = null;
   let progress = null;  // the check in progress: {id, done, total, name, posted}
 
-  function readOutside(key, position, buffer, capacity) {
+  function readWindow(key, position, buffer, capacity) {
     const held = outside.get(key);
     if (!held) return -1;
+    if (position >= held.file.size) return 0;
+    if (piece.key !== key || position < piece.start || position >= piece.start + piece.length) {
+      return -2;
+    }
+    const from = position - piece.start;
+    const count = Math.min(capacity, piece.length - from);
+    module.HEAPU8.set(windowBytes.subarray(from, from + count), buffer);
+    noteProgress(held, count);
+    return count;
+  }
+
+  async function fillWindow(key, position) {
+    const held = outside.get(key);
+    piece.key = null;
+    if (!held) return -1;
     try {
-      if (!held.bytes || position < held.start || position >= held.start + held.bytes.length) {
-        if (position >= held.file.size) return 0;
-        fileReader ??= new FileReaderSync();
-        held.start = position;
-        held.bytes = new Uint8Array(fileReader.readAsArrayBuffer(
-            held.file.slice(position, position + WINDOW)));
-        if (held.bytes.length === 0) return 0;
+      const reader = held.file.slice(position, position + WINDOW).stream().getReader({mode: 'byob'});
+      let buffer = windowBytes.buffer;
+      let length = 0;
+      while (length < WINDOW) {
+        const {value, done} = await reader.read(new Uint8Array(buffer, length, WINDOW - length));
+        // The buffer comes back with the bytes read, also at the end.
+        if (value) buffer = value.buffer;
+        if (done) break;
+        length += value.length;
       }
-      const from = position - held.start;
-      const count = Math.min(capacity, held.bytes.length - from);
-      module.HEAPU8.set(held.bytes.subarray(from, from + count), buffer);
-      noteProgress(held, count);
-      return count;
+      windowBytes = new Uint8Array(buffer);
+      Object.assign(piece, {key, start: position, length});
+      return 0;
     } catch {
+      windowBytes = new Uint8Array(WINDOW);
       return -1;
     }
   }
@@ -237,7 +255,8 @@
   }
 
   const checkHooks = {
-    readOutside,
+    readWindow,
+    fillWindow,
     copyWritten: (nameBytes, bytes) =>
       post({type: 'copy', nameBytes, bytes}, [nameBytes.buffer, bytes.buffer]),
     checkText: (bytes) => {
@@ -256,7 +275,7 @@
     const replaced = outsideKeys.get(key);
     if (replaced !== undefined) outside.delete(replaced);
     outsideKeys.set(key, id);
-    outside.set(id, {file, name, start: 0, bytes: null});
+    outside.set(id, {file, name});
     post({type: 'added', id, nameBytes, problem: null});
   }
 
@@ -267,7 +286,9 @@
     remove(message);
   }
 
-  function check({id, options, tables, fix}) {
+  // The check waits for the browser while it reads a table (asyncify), so
+  // it is called as a call that may finish later.
+  async function check({id, options, tables, fix}) {
     const encoder = new TextEncoder();
     const optionBytes = zeroEnded(options.map((option) => encoder.encode(option)));
     const tableBytes = zeroEnded(tables);
@@ -275,14 +296,19 @@
       sum + (outside.get(outsideKeys.get(nameKey(name)))?.file.size ?? 0), 0) * READS_PER_TABLE;
     progress = {id, done: 0, total, name: '', posted: performance.now()};
     checkChunks = [];
+    const optionsAt = module._malloc(optionBytes.length + 1);
+    const tablesAt = module._malloc(tableBytes.length + 1);
     let status;
     try {
-      status = withBytes([optionBytes, tableBytes], (optionsAt, tablesAt) =>
-        module._tw_web_check(optionsAt, optionBytes.length, tablesAt, tableBytes.length));
+      module.HEAPU8.set(optionBytes, optionsAt);
+      module.HEAPU8.set(tableBytes, tablesAt);
+      status = await module.ccall('tw_web_check', 'number', ['number', 'number', 'number', 'number'],
+          [optionsAt, optionBytes.length, tablesAt, tableBytes.length], {async: true});
     } finally {
       progress = null;
-      // The windows are let go between checks.
-      for (const held of outside.values()) held.bytes = null;
+      piece.key = null;
+      module._free(optionsAt);
+      module._free(tablesAt);
     }
     const decoder = new TextDecoder('utf-8');
     const text = checkChunks.map((chunk) => decoder.decode(chunk, {stream: true})).join('') +
@@ -331,9 +357,10 @@
   let handled = Promise.resolve();
   self.onmessage = ({data}) => {
     handled = handled.then(async () => {
-      if (stopped) return;
+      const handler = handlers[data?.type];
+      if (stopped || !handler) return;
       try {
-        await handlers[data.type](data);
+        await handler(data);
       } catch (error) {
         stop(error);
       }
