@@ -112,6 +112,7 @@ async function capacity(browser) {
   for (const kind of ['distinct', 'four_each', 'one_four_times']) {
     const dir = join(scratch, kind);
     spawnSync('python3', [join(HERE, 'make_capacity_tables.py'), kind, dir], {stdio: 'inherit'});
+    if (process.env.TW_BENCH_DEBUG) console.log("tables made", kind);
     const answers = readFileSync(join(dir, 'answers'));
     const tables = ['a.csv', 'b.csv', 'c.csv', 'd.csv'];
     const replies = answers.toString('latin1').split('\n').slice(0, 5);

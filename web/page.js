@@ -984,14 +984,20 @@
     endInput();
   }
 
-  // The report: a download under its own name, byte for byte, and a table,
-  // built a slice of rows at a time so that a report at capacity never
-  // holds up the page. A column is aligned as numbers only when every one
-  // of its fields is a number, so that codes such as 1986.12.2 and 3A line
-  // up alike; on a narrow screen each row is shown on its own, each field
-  // under the name of its column.
-  const ROWS_PER_SLICE = 200;
+  // The report: a download under its own name, byte for byte, and a view
+  // of it as tables: its heading lines, then its rows in parts of a few
+  // hundred, built a part at a time so that a report at capacity never
+  // holds up the page, each part laid out only when it comes into view
+  // (a table of thousands of rows laid out whole takes seconds). The parts
+  // share their columns' widths. A column is aligned as numbers only when
+  // every one of its fields is a number, so that codes such as 1986.12.2
+  // and 3A line up alike; on a narrow screen each row is shown on its own,
+  // each field under the name of its column.
+  const ROWS_PER_PART = 200;
   const NUMBER = /^-?\d+(\.\d+)?$/;
+  // Columns a field takes in a console font: two for a full-width character.
+  const columnsOf = (text) => [...text].reduce((sum, character) =>
+    sum + (character.codePointAt(0) > 0xff && !/[\uff61-\uff9f]/.test(character) ? 2 : 1), 0);
   function showReport() {
     const {name, bytes} = page.report;
     if (page.downloadUrl) URL.revokeObjectURL(page.downloadUrl);
@@ -1000,20 +1006,47 @@
     link.href = page.downloadUrl;
     link.download = name;
     link.textContent = say('download', {name});
-    const table = $('#report-table');
-    table.textContent = '';
+    const view = $('#report-table');
+    view.textContent = '';
+    delete view.dataset.rows;
     const lines = sjis.decode(bytes).split('\r\n');
     if (lines[lines.length - 1] === '') lines.pop();
     const rows = lines.map((line) => line.split(',').map((field) => field.trim()));
     const width = Math.max(...rows.map((fields) => fields.length));
-    // The first row as wide as the table names the columns.
-    const header = rows.find((fields) => fields.length === width && width > 1) ?? [];
-    const numeric = header.map((_, column) => rows.every((fields) => fields.length !== width ||
-      fields === header || NUMBER.test(fields[column])));
+    // The first row as wide as the table names the columns; the lines
+    // before it are the heading.
+    const first = rows.findIndex((fields) => fields.length === width && width > 1);
+    const header = first < 0 ? [] : rows[first];
+    const body = first < 0 ? [] : rows.slice(first);
+    const numeric = header.map((_, column) =>
+      body.slice(1).every((fields) => fields.length !== width || NUMBER.test(fields[column])));
+    const widths = header.map((_, column) => Math.max(...body.map((fields) =>
+      columnsOf(fields[column] ?? ''))));
+    const part = (className) => {
+      const wrapper = document.createElement('div');
+      wrapper.className = className;
+      const table = document.createElement('table');
+      wrapper.appendChild(table);
+      view.appendChild(wrapper);
+      return table;
+    };
+    const heading = part('report-heading');
+    for (const fields of first < 0 ? rows : rows.slice(0, first)) {
+      heading.insertRow().insertCell().textContent = fields.join(',');
+      heading.rows[heading.rows.length - 1].className = 'heading';
+    }
     const rendering = ++page.reportRendering;
-    const addRows = (from) => {
+    const addPart = (from) => {
       if (rendering !== page.reportRendering) return;
-      for (const fields of rows.slice(from, from + ROWS_PER_SLICE)) {
+      const table = part('report-part');
+      const columns = document.createElement('colgroup');
+      for (const columnWidth of widths) {
+        const column = document.createElement('col');
+        column.style.width = `calc(${columnWidth + 1}ch + 0.8rem)`;
+        columns.appendChild(column);
+      }
+      table.appendChild(columns);
+      for (const fields of body.slice(from, from + ROWS_PER_PART)) {
         const row = table.insertRow();
         if (fields === header) row.className = 'columns';
         fields.forEach((field, column) => {
@@ -1024,20 +1057,18 @@
             if (numeric[column]) cell.className = 'number';
           }
         });
-        // The header lines are single texts across the whole table.
-        if (fields.length === 1) {
-          row.cells[0].colSpan = width;
-          row.className = 'heading';
-        }
       }
-      if (from + ROWS_PER_SLICE < rows.length) {
-        setTimeout(() => addRows(from + ROWS_PER_SLICE), 0);
+      if (from + ROWS_PER_PART < body.length) {
+        setTimeout(() => addPart(from + ROWS_PER_PART), 0);
       } else {
-        table.dataset.rows = String(rows.length);
+        view.dataset.rows = String(rows.length);
       }
     };
-    delete table.dataset.rows;
-    addRows(0);
+    if (body.length > 0) {
+      addPart(0);
+    } else {
+      view.dataset.rows = String(rows.length);
+    }
     $('#report').hidden = false;
   }
 
