@@ -112,7 +112,6 @@ async function capacity(browser) {
   for (const kind of ['distinct', 'four_each', 'one_four_times']) {
     const dir = join(scratch, kind);
     spawnSync('python3', [join(HERE, 'make_capacity_tables.py'), kind, dir], {stdio: 'inherit'});
-    if (process.env.TW_BENCH_DEBUG) console.log("tables made", kind);
     const answers = readFileSync(join(dir, 'answers'));
     const tables = ['a.csv', 'b.csv', 'c.csv', 'd.csv'];
     const replies = answers.toString('latin1').split('\n').slice(0, 5);
@@ -120,16 +119,18 @@ async function capacity(browser) {
     const nativeChecks = [];
     const pageOffered = [];
     const pageBuilt = [];
+    const pageAlone = [];
     const pageChecks = [];
+    const waits = [[], [], [], [], []];
     for (let round = 0; round < repeats; ++round) {
       rmSync(join(dir, 'a.TBL.csv'), {force: true});
       nativeRuns.push(timeNative(NATIVE, [], dir, answers).took);
       nativeChecks.push(timeNative(NATIVE_CHECK, tables, dir).took);
       rmSync(join(dir, 'a.TBL.csv'), {force: true});
-      const page = await openPage(browser);
+      // The check of the tables just added runs beside the dialogue.
+      let page = await openPage(browser);
       const added = await page.evaluate(() => performance.now());
       await addTables(page, tables.map((name) => join(dir, name)));
-      // The check of the tables just added runs beside the dialogue.
       await page.evaluate(answerInPage, replies);
       await page.waitForFunction(() => window.twBench.built !== null, {timeout: 60000});
       await page.waitForFunction(checkIdle, {timeout: 60000});
@@ -140,11 +141,25 @@ async function capacity(browser) {
       pageOffered.push(times.offered - times.answers[0]);
       pageBuilt.push(times.built - times.answers[0]);
       pageChecks.push(checkDone - added);
+      times.answers.forEach((at, index) => waits[index].push(
+          (times.prompts[index + 1] ?? times.offered) - at));
+      await page.close();
+      // The same dialogue once the check is done.
+      page = await openPage(browser);
+      await addTables(page, tables.map((name) => join(dir, name)));
+      await page.waitForFunction(checkIdle, {timeout: 60000});
+      await page.evaluate(answerInPage, replies);
+      await page.waitForFunction(() => window.twBench.offered !== null, {timeout: 60000});
+      const alone = await page.evaluate(() => window.twBench);
+      pageAlone.push(alone.offered - alone.answers[0]);
       await page.close();
     }
     console.log(`== capacity, ${kind} (5,000 records in four tables)`);
     console.log(`  native run, whole:                        ${range(nativeRuns)}`);
     console.log(`  page, first answer to report offered:     ${range(pageOffered)}`);
+    console.log(`    each answer to its next prompt (A, B, C, D, the last to the report): ` +
+        waits.map((values) => ms(median(values))).join(', '));
+    console.log(`  page, the same once the check is done:    ${range(pageAlone)}`);
     console.log(`  page, first answer to report table built: ${range(pageBuilt)}`);
     console.log(`  native check:                             ${range(nativeChecks)}`);
     console.log(`  page, tables added to check shown (upper bound): ${range(pageChecks)}`);

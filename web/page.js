@@ -268,7 +268,11 @@
   function startWorker(role, handlers, onStop) {
     const source = new Blob([$('#worker-source').textContent], {type: 'text/javascript'});
     const url = URL.createObjectURL(source);
-    const worker = new Worker(url, {name: role});
+    // A worker gone without a word (closed, or ended by the browser) lets
+    // go of a lock that it takes before it is ready and holds for as long
+    // as it lives; the page then gets the lock.
+    const lock = `tallyweave-${role}-${Math.random().toString(36).slice(2)}`;
+    const worker = new Worker(url, {name: `${role}:${lock}`});
     const held = {worker, ready: false, ended: false};
     const end = (reason) => {
       if (held.ended) return;
@@ -281,6 +285,7 @@
       if (data.type === 'ready') {
         held.ready = true;
         URL.revokeObjectURL(url);
+        navigator.locks?.request(lock, () => end('the worker ended'));
       }
       if (data.type === 'stopped') {
         end(data.reason);
@@ -292,12 +297,6 @@
       event.preventDefault();
       end(event.message || 'the worker failed');
     };
-    // A worker gone without a word (closed, or ended by the browser) lets
-    // go of a lock that it holds for as long as it lives; the page then
-    // gets the lock.
-    const lock = `tallyweave-${role}-${Math.random().toString(36).slice(2)}`;
-    handlers.held = () => navigator.locks.request(lock, () => end('the worker ended'));
-    if (navigator.locks) worker.postMessage({type: 'hold', lock});
     return held;
   }
 
@@ -996,8 +995,16 @@
   const ROWS_PER_PART = 200;
   const NUMBER = /^-?\d+(\.\d+)?$/;
   // Columns a field takes in a console font: two for a full-width character.
-  const columnsOf = (text) => [...text].reduce((sum, character) =>
-    sum + (character.codePointAt(0) > 0xff && !/[\uff61-\uff9f]/.test(character) ? 2 : 1), 0);
+  function columnsOf(text) {
+    let columns = 0;
+    for (let at = 0; at < text.length; ++at) {
+      const code = text.charCodeAt(at);
+      columns += code > 0xff && (code < 0xff61 || code > 0xff9f) ? 2 : 1;
+    }
+    return columns;
+  }
+
+  // The download first, the view of the report right after.
   function showReport() {
     const {name, bytes} = page.report;
     if (page.downloadUrl) URL.revokeObjectURL(page.downloadUrl);
@@ -1009,6 +1016,14 @@
     const view = $('#report-table');
     view.textContent = '';
     delete view.dataset.rows;
+    $('#report').hidden = false;
+    const rendering = ++page.reportRendering;
+    setTimeout(() => {
+      if (rendering === page.reportRendering) showReportView(bytes, view, rendering);
+    }, 0);
+  }
+
+  function showReportView(bytes, view, rendering) {
     const lines = sjis.decode(bytes).split('\r\n');
     if (lines[lines.length - 1] === '') lines.pop();
     const rows = lines.map((line) => line.split(',').map((field) => field.trim()));
@@ -1035,7 +1050,6 @@
       heading.insertRow().insertCell().textContent = fields.join(',');
       heading.rows[heading.rows.length - 1].className = 'heading';
     }
-    const rendering = ++page.reportRendering;
     const addPart = (from) => {
       if (rendering !== page.reportRendering) return;
       const table = part('report-part');
@@ -1069,7 +1083,6 @@
     } else {
       view.dataset.rows = String(rows.length);
     }
-    $('#report').hidden = false;
   }
 
   function saveTranscript() {

@@ -4,9 +4,10 @@
 // its module's memory; the worker named 'check' checks tables that stay in
 // the browser, reading each on demand, and tells the page how far it got.
 //
+// Each worker is named 'run:LOCK' or 'check:LOCK' (see ROLE below).
+//
 // Messages from the page, handled one at a time in the order sent:
-//   both:  {type: 'hold', lock}         the name of a lock to hold for good
-//          {type: 'remove', nameBytes}
+//   both:  {type: 'remove', nameBytes}
 //   run:   {type: 'add', id, file}      reads a table (a File) into the
 //                                       module's memory under its name
 //   check: {type: 'add', id, file, nameBytes, name}  a table (a File or
@@ -24,7 +25,6 @@
 //                                       `fix` comes back with its answer
 // Messages to the page:
 //   both:  {type: 'ready', tableLetters}, {type: 'stopped', reason},
-//          {type: 'held'} (the lock is held),
 //          {type: 'added', id, nameBytes, problem} (problem: null when the
 //          table was taken, else 'name' when the name has no CP932 form,
 //          'memory' when the table does not fit, 'unreadable' when the
@@ -43,7 +43,17 @@
 // on, by the program's own conversion.
 (() => {
   'use strict';
-  const ROLE = self.name === 'check' ? 'check' : 'run';
+  // The worker's name: its role and the name of a lock that it holds for
+  // as long as it lives, which is how the page learns that the worker
+  // ended, however it ended. The lock is held before the worker says that
+  // it is ready.
+  const [ROLE, LOCK] = self.name.split(':');
+  const locked = LOCK && self.navigator.locks ? new Promise((resolve) => {
+    navigator.locks.request(LOCK, () => {
+      resolve();
+      return new Promise(() => {});
+    });
+  }) : Promise.resolve();
   // A table is read in pieces of this size, each copied into the module's
   // memory and let go: the page never holds a second copy of a table.
   const PIECE = 4 << 20;
@@ -325,17 +335,8 @@
   }
 
   // ---- Both.
-  // A lock held for as long as this worker lives, which is how the page
-  // learns that the worker ended, however it ended.
-  const hold = ({lock}) => {
-    navigator.locks.request(lock, () => {
-      post({type: 'held'});
-      return new Promise(() => {});
-    });
-  };
-
-  const handlers = ROLE === 'run' ? {hold, run, answer, add, remove, put} :
-    {hold, add: keep, remove: forget, check};
+  const handlers = ROLE === 'run' ? {run, answer, add, remove, put} :
+    {add: keep, remove: forget, check};
 
   // The module could not start, or stopped on a fault of its own: said
   // once, and nothing is done after it.
@@ -367,13 +368,14 @@
     });
   };
 
-  TallyWeave({
+  const started = TallyWeave({
     page: ROLE === 'run' ? runHooks : checkHooks,
     wasmBinary: Uint8Array.from(atob(TW_WASM_BASE64), (character) => character.charCodeAt(0)),
     print: () => {},
     printErr: () => {},
     onAbort: stop,
-  }).then((ready) => {
+  });
+  Promise.all([started, locked]).then(([ready]) => {
     module = ready;
     const letters = module._tw_web_table_letters();
     const tableLetters = String.fromCharCode(

@@ -927,7 +927,7 @@ async function openWithFailingWorkers() {
     window.Worker = function (url, options) {
       const source = document.querySelector('#worker-source').textContent;
       const worker = new Original(URL.createObjectURL(new Blob([prefix + source])), options);
-      window.twWorkers[options.name] = worker;
+      window.twWorkers[options.name.split(':')[0]] = worker;
       return worker;
     };
   }, FAILING_WORKER));
