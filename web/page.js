@@ -623,7 +623,10 @@
     }
     clearTimeout(check.progressTimer);
     check.progressTimer = setTimeout(() => {
-      $('#check-progress').hidden = false;
+      const progress = $('#check-progress');
+      const text = progress.querySelector('span');
+      if (text.textContent === '') text.textContent = say('checking');
+      progress.hidden = false;
     }, SHOW_PROGRESS_AFTER_MS);
     sendCheck({type: 'check', id: check.inFlight.id, options, tables: chosen, fix});
   }

@@ -332,6 +332,12 @@ describe('the page opened from disk', () => {
     const rows = await page.$$eval('#report-table tr', (trs) => trs.map((tr) => tr.textContent));
     assert.equal(rows.length, asText(reportBytes).trimEnd().split('\n').length);
     assert.ok(rows.some((row) => row.includes('山田太郎')));
+    // A column of codes (1986.12.2 beside 3A) is aligned as text, a column
+    // of scores as numbers.
+    const aligned = await page.$$eval('#report-table td[data-column]', (cells) =>
+      cells.map((cell) => `${cell.dataset.column}:${cell.textContent}:${cell.className}`));
+    for (const code of ['1986.12.2', '3A']) assert.ok(aligned.includes(`個別記号:${code}:`), code);
+    assert.ok(aligned.includes('A点:82.50:number'));
     await closePage(opened);
   });
 
@@ -389,6 +395,7 @@ describe('the page opened from disk', () => {
       assert.deepEqual(listed, shown.report ? [shown.report] : []);
       assert.equal(await page.evaluate(() => document.activeElement.id),
           shown.report ? 'download' : 'new-run');
+      assert.deepEqual(await accessibilityViolations(page), []);
       await closePage(opened);
     });
   }
@@ -547,6 +554,8 @@ describe('the table check beside the dialogue', () => {
     const copy = {name: 'problems.fixed.csv', bytes: readFileSync(join(dir, 'problems.fixed.csv'))};
     await page.waitForFunction(() =>
       /problems\.fixed\.csv/.test(document.querySelector('#check-actions').textContent));
+    // The button gone, the focus is on what it did.
+    assert.equal(await page.evaluate(() => document.activeElement.className), 'fixed');
     // Answered in place of the table, the copy gives the console's report.
     await runBoth(opened, {files: [], kept: [PROBLEMS, copy],
       replies: [{click: 'problems.fixed.csv'}, 'problems.fixed.csv', '', '']});
@@ -966,6 +975,9 @@ describe('the page when a worker fails', () => {
     await runBoth(opened, {files: [rika], kept: SAMPLES,
       replies: ['kokugo.csv', 'sugaku.csv', 'eigo.csv', 'rika.csv', '']});
     assert.equal(await page.$eval('#check', (panel) => panel.getAttribute('aria-busy')), 'true');
+    // A check going on for more than a second shows its progress.
+    await page.waitForSelector('#check-progress:not([hidden])');
+    assert.deepEqual(await accessibilityViolations(page), []);
     await closePage(opened);
   });
 
