@@ -3,10 +3,13 @@
 // Capacity: the four tables of bench/make_capacity_tables.py (5,000
 // records), added to a fresh page, whose check then runs beside the run;
 // the time from the first answer to the report shown (the download offered,
-// then its table built whole), with the answers given by a script in the
-// page the moment each prompt appears, so that no typing and no driver's
-// round trip is counted. Beside it, the native program's whole run over the
-// same tables (answers piped in), and the native check's.
+// then its view built whole) and from each answer to the next prompt, with
+// the answers given by a script in the page the moment each prompt
+// appears, so that no typing and no driver's round trip is counted. Then
+// the same dialogue once the check is done, and the check alone (from the
+// tables chosen to its findings shown). Beside them, the native program's
+// whole run over the same tables (answers piped in), and the native
+// check's.
 //
 // Large: a 200 MiB table A (a sample table, then lines that are passed
 // over) and a sample table B: the time from each answer to the next prompt,
@@ -120,7 +123,7 @@ async function capacity(browser) {
     const pageOffered = [];
     const pageBuilt = [];
     const pageAlone = [];
-    const pageChecks = [];
+    const pageCheckAlone = [];
     const waits = [[], [], [], [], []];
     for (let round = 0; round < repeats; ++round) {
       rmSync(join(dir, 'a.TBL.csv'), {force: true});
@@ -129,25 +132,25 @@ async function capacity(browser) {
       rmSync(join(dir, 'a.TBL.csv'), {force: true});
       // The check of the tables just added runs beside the dialogue.
       let page = await openPage(browser);
-      const added = await page.evaluate(() => performance.now());
       await addTables(page, tables.map((name) => join(dir, name)));
       await page.evaluate(answerInPage, replies);
       await page.waitForFunction(() => window.twBench.built !== null, {timeout: 60000});
       await page.waitForFunction(checkIdle, {timeout: 60000});
       const times = await page.evaluate(() => window.twBench);
-      const checkDone = await page.evaluate(() => performance.now());
       const status = await page.evaluate(() => document.body.dataset.exitStatus);
       if (status !== '0') throw new Error(`the page's run ended with ${status}`);
       pageOffered.push(times.offered - times.answers[0]);
       pageBuilt.push(times.built - times.answers[0]);
-      pageChecks.push(checkDone - added);
       times.answers.forEach((at, index) => waits[index].push(
           (times.prompts[index + 1] ?? times.offered) - at));
       await page.close();
-      // The same dialogue once the check is done.
+      // The same dialogue once the check is done; the check alone, from
+      // the tables chosen to its findings shown.
       page = await openPage(browser);
+      const chosen = await page.evaluate(() => performance.now());
       await addTables(page, tables.map((name) => join(dir, name)));
-      await page.waitForFunction(checkIdle, {timeout: 60000});
+      await page.waitForFunction(checkIdle, {timeout: 60000, polling: 'mutation'});
+      pageCheckAlone.push(await page.evaluate(() => performance.now()) - chosen);
       await page.evaluate(answerInPage, replies);
       await page.waitForFunction(() => window.twBench.offered !== null, {timeout: 60000});
       const alone = await page.evaluate(() => window.twBench);
@@ -162,7 +165,7 @@ async function capacity(browser) {
     console.log(`  page, the same once the check is done:    ${range(pageAlone)}`);
     console.log(`  page, first answer to report table built: ${range(pageBuilt)}`);
     console.log(`  native check:                             ${range(nativeChecks)}`);
-    console.log(`  page, tables added to check shown (upper bound): ${range(pageChecks)}`);
+    console.log(`  page, tables chosen to check shown:       ${range(pageCheckAlone)}`);
   }
 }
 

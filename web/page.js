@@ -421,6 +421,17 @@
     await workerReady();
     const problems = [];
     showProblems(problems);
+    // The tables are checked once all of them are in.
+    ++check.held;
+    try {
+      await addEach(given, problems);
+    } finally {
+      --check.held;
+      requestCheck();
+    }
+  }
+
+  async function addEach(given, problems) {
     for (const {file, entry} of given) {
       if (page.stopped) break;
       let problem = await firstLook(file, entry);
@@ -560,6 +571,7 @@
   const check = {
     id: 0,
     inFlight: null,    // {id, key, started, fix}
+    held: 0,           // while files are being added, no check starts
     shownKey: null,    // the choice whose findings are shown
     copies: null,      // names of the corrected copies the fix wrote
     fixed: null,       // what the last fix did, said once
@@ -591,7 +603,7 @@
   }
 
   function requestCheck() {
-    if (!page.checker?.ready) return;
+    if (!page.checker?.ready || check.held > 0) return;
     const chosen = chosenTables();
     const key = checkKey(chosen);
     if (check.inFlight) {
