@@ -10,9 +10,10 @@
 // own files: the run's tables are held in memory, the check's stay in the
 // browser and are read on demand (PageOutside), which tells the page how
 // far each table has been read. Only the check's worker waits for a read of
-// a table; only the run's worker waits for the console. The check's text for a person goes to the
-// page's check panel as UTF-8, file names stay the CP932 bytes the page made
-// of them, and the copies it writes go to the page.
+// a table; only the run's worker waits for the console. The check's text
+// for a person goes to the page's check panel as UTF-8, file names stay the
+// CP932 bytes the page made of them, and the copies it writes go to the
+// page.
 //
 // Contract: one WebPlatform serves one run at a time; the page starts the
 // next run only after it was told that the previous one ended.
