@@ -8,8 +8,9 @@
 # axe-core from npm), builds
 # the native program and the page, runs the golden end-to-end cases against
 # the WebAssembly program under node, drives the page in headless Chromium
-# against the native program and the native check, and packs the Linux
-# packages (and the Windows .zip, when .ci/windows.sh has built it) again
+# against the native program and the native check, runs the page's
+# benchmark once (bench/page_bench.mjs) so that it keeps working, and packs
+# the Linux packages (and the Windows .zip, when .ci/windows.sh has built it) again
 # with the page inside. Every step is bounded in time; the timings are
 # printed at the end. Needs root for the installs; nothing here uses the
 # network but the installs.
@@ -38,8 +39,12 @@ screenshots="$root/build/wasm/screenshots"
   TW_PAGE="$page" TW_NATIVE="$root/build/release/tallyweave" \
     TW_NATIVE_CHECK="$root/build/release/tallyweave-check" TW_SCREENSHOTS="$screenshots" \
     timeout 900 node --test page_test.mjs)
-echo "screenshots at both widths, in both languages, with findings and at the end of a run:"
+echo "screenshots at three widths, in both languages, with findings and at the end of a run:"
 ls "$screenshots"
 step_done browser
+
+echo "== web: bench/page_bench.mjs, one round at capacity (the figures say nothing; it still runs)"
+timeout 300 node bench/page_bench.mjs "$page" "$root/build/release" 1 --no-large
+step_done page_bench
 
 timings_done web

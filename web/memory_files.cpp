@@ -18,12 +18,24 @@ bool NamesNoFile(std::string_view name) {
 }  // namespace
 
 bool MemoryFiles::Put(std::string_view name, std::string bytes) {
+  Node node;
+  node.bytes = std::move(bytes);
+  return Name(name, std::move(node));
+}
+
+bool MemoryFiles::PutOutside(std::string_view name, std::uint64_t key, std::uint64_t size) {
+  Node node;
+  node.outside = Outside{key, size};
+  return Name(name, std::move(node));
+}
+
+bool MemoryFiles::Name(std::string_view name, Node node) {
   if (NamesNoFile(name)) return false;
   try {
     Remove(name);
-    const std::uint64_t node = next_node_++;
-    nodes_[node].bytes = std::move(bytes);
-    names_.emplace(std::string(name), node);
+    const std::uint64_t id = next_node_++;
+    nodes_[id] = std::move(node);
+    names_.emplace(std::string(name), id);
     return true;
   } catch (const std::bad_alloc&) {
     return false;
@@ -45,7 +57,9 @@ void MemoryFiles::Unname(std::uint64_t node) {
 
 const std::string* MemoryFiles::Find(std::string_view name) const {
   const auto found = names_.find(name);
-  return found == names_.end() ? nullptr : &nodes_.at(found->second).bytes;
+  if (found == names_.end()) return nullptr;
+  const Node& node = nodes_.at(found->second);
+  return node.outside ? nullptr : &node.bytes;
 }
 
 OpenResult MemoryFiles::Open(std::string_view name, Access access, bool create) {
@@ -59,10 +73,11 @@ OpenResult MemoryFiles::Open(std::string_view name, Access access, bool create) 
       found = names_.emplace(std::string(name), node).first;
     }
     Node& node = nodes_.at(found->second);
+    if (node.outside && access != Access::kRead) return {kNoFile, SysErrorFromErrno(EACCES), 0};
     const FileHandle handle = next_handle_++;
     handles_[handle] = Handle{found->second, 0, access, std::string(name), false};
     ++node.open_count;
-    return {handle, {}, node.bytes.size()};
+    return {handle, {}, node.outside ? node.outside->size : node.bytes.size()};
   } catch (const std::bad_alloc&) {
     return {kNoFile, SysErrorFromErrno(ENOMEM), 0};
   }
@@ -117,7 +132,14 @@ MemoryFiles::Handle* MemoryFiles::FindHandle(FileHandle file) {
 IoResult MemoryFiles::Read(FileHandle file, std::span<char> buffer) {
   Handle* open = FindHandle(file);
   if (open == nullptr || open->access == Access::kWrite) return {0, SysErrorFromErrno(EBADF)};
-  const std::string& bytes = nodes_.at(open->node).bytes;
+  const Node& node = nodes_.at(open->node);
+  if (node.outside) {
+    if (outside_ == nullptr) return {0, SysErrorFromErrno(EIO)};
+    const IoResult read = outside_->Read(node.outside->key, open->position, buffer);
+    open->position += read.bytes;
+    return read;
+  }
+  const std::string& bytes = node.bytes;
   if (open->position >= bytes.size()) return {0, {}};
   const std::size_t count = std::min(buffer.size(), bytes.size() - open->position);
   bytes.copy(buffer.data(), count, open->position);
@@ -157,8 +179,7 @@ MemoryFiles::Closed MemoryFiles::Close(FileHandle file) {
   if (found == handles_.end()) return {};
   const std::uint64_t node_id = found->second.node;
   Node& node = nodes_.at(node_id);
-  Closed closed{std::move(found->second.name), found->second.written, {}};
-  if (closed.written) closed.bytes = node.bytes;
+  Closed closed{std::move(found->second.name), found->second.written};
   handles_.erase(found);
   if (--node.open_count == 0 && !node.named) nodes_.erase(node_id);
   return closed;
@@ -168,6 +189,10 @@ std::string_view MemoryFiles::ErrorText(SysError error) {
   switch (error.code) {
     case ENOENT:
       return "No such file or directory";
+    case EACCES:
+      return "Permission denied";
+    case EIO:
+      return "Input/output error";
     case EBADF:
       return "Bad file descriptor";
     case ENOMEM:

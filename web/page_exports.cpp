@@ -1,16 +1,18 @@
-// What the page's worker calls: start a run, put files in and take them
-// out, check the tables the run would merge, turn typed text into CP932,
-// learn the tables' letters. Names and arguments are raw bytes in the
-// module's memory, placed there by the worker (which allocates them with
-// malloc and frees them afterwards). A table's bytes are written by the
-// worker straight into the one buffer that the file then keeps.
+// What the page's workers call: start a run, put files in and take them
+// out, check tables, turn typed text into CP932, learn the tables' letters.
+// The run's worker and the check's worker each have a module of their own.
+// Names and arguments are raw bytes in the module's memory, placed there by
+// the worker (which allocates them with malloc and frees them afterwards).
+// In the run's worker a table's bytes are written straight into the one
+// buffer that the file then keeps; in the check's worker they stay in the
+// browser and are read on demand.
 #include <emscripten.h>
 
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <new>
-#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -19,22 +21,42 @@
 #include "check/check.h"
 #include "encoding/cp932.h"
 #include "run/run.h"
-#include "run_record.h"
 #include "tables/record_store.h"
 #include "web_platform.h"
 
-// Tells the page how the run ended. The run's first console read hands
-// control back to the page long before the run is over, so the page cannot
-// take the status from the call that started it.
+// What the run tells the page as it goes (RunObserver), in the page's
+// script. Names are the CP932 bytes the run opens.
+// clang-format off
+EM_JS(void, tw_page_table_named, (const char* name, int size), {
+  Module.page.tableNamed(HEAPU8.slice(name, name + size));
+});
+EM_JS(void, tw_page_tables_ended, (), { Module.page.tablesEnded(); });
+EM_JS(void, tw_page_report_created, (const char* name, int size), {
+  Module.page.reportCreated(HEAPU8.slice(name, name + size));
+});
+EM_JS(void, tw_page_report_written, (const char* name, int name_size, const char* bytes, int size), {
+  Module.page.reportWritten(HEAPU8.slice(name, name + name_size), HEAPU8.slice(bytes, bytes + size));
+});
+// The run's first console read hands control back to the page long before
+// the run is over, so the page cannot take the status from the call that
+// started it.
 EM_JS(void, tw_page_run_ended, (int status), { Module.page.runEnded(status); });
+// clang-format on
 
 namespace {
 
 // More options than the check has.
 constexpr std::size_t kMostOptions = 8;
 
+tw::web::PageOutside& TheOutside() {
+  static tw::web::PageOutside outside;
+  return outside;
+}
+
+// The files of this worker: the run's tables and reports, or the check's
+// tables (outside) and corrected copies.
 tw::web::MemoryFiles& TheFiles() {
-  static tw::web::MemoryFiles files;
+  static tw::web::MemoryFiles files(TheOutside());
   return files;
 }
 
@@ -48,21 +70,25 @@ tw::web::CheckPlatform& TheChecksPlatform() {
   return platform;
 }
 
-// What the run tells the page: the tables it was given, for the check, and
-// the report it made, which the check does not see.
-class PageRun final : public tw::web::RunRecord {
- public:
-  void ReportCreated(std::string_view name, bool created) override {
-    if (created) TheChecksPlatform().set_made_by_run(TheFiles().IdentifyPath(name).id);
-  }
-};
+int Size(std::string_view bytes) { return static_cast<int>(bytes.size()); }
 
-// The run in progress, or the last one. (Before the first run, too, the
-// next run is yet to ask for its tables.)
-PageRun& TheRun() {
-  static PageRun run;
-  return run;
-}
+// The run, as the page hears of it.
+class PageRun final : public tw::RunObserver {
+ public:
+  void TableNamed(std::string_view /*letter*/, std::string_view name) override {
+    tw_page_table_named(name.data(), Size(name));
+  }
+  void TablesEnded() override { tw_page_tables_ended(); }
+  void ReportCreated(std::string_view name, bool /*created*/) override {
+    tw_page_report_created(name.data(), Size(name));
+  }
+  void ReportWritten(std::string_view name) override {
+    const std::string* bytes = TheFiles().Find(name);
+    if (bytes == nullptr) return;
+    tw_page_report_written(name.data(), Size(name), bytes->data(), Size(*bytes));
+  }
+  void RunEnded(int status) override { tw_page_run_ended(status); }
+};
 
 std::string_view Bytes(const char* data, int size) {
   return std::string_view(data, static_cast<std::size_t>(size));
@@ -97,10 +123,8 @@ std::size_t SplitAtZeros(std::string_view bytes, std::span<std::string_view> vie
 extern "C" {
 
 EMSCRIPTEN_KEEPALIVE void tw_web_run() {
-  TheRun() = PageRun();
-  TheChecksPlatform().set_made_by_run(std::nullopt);
-  const int status = tw::RunTallyWeave(TheRunsPlatform(), TheRun());
-  tw_page_run_ended(status);
+  static PageRun run;
+  tw::RunTallyWeave(TheRunsPlatform(), run);
 }
 
 // Adding a file takes two calls: the buffer for its `size` bytes, which the
@@ -122,28 +146,40 @@ EMSCRIPTEN_KEEPALIVE int tw_web_put_staged_file(const char* name, int name_size)
   return TheFiles().Put(Bytes(name, name_size), std::exchange(StagedFile(), {})) ? 1 : 0;
 }
 
+// Names a file that stays in the browser, of `size` bytes, which the
+// worker reads on demand under `key`; replaces a file of that name. 1 when
+// it was named, 0 when there was no memory for the name.
+EMSCRIPTEN_KEEPALIVE int tw_web_put_outside_file(const char* name, int name_size, int key,
+                                                 double size) {
+  return TheFiles().PutOutside(Bytes(name, name_size), static_cast<std::uint64_t>(key),
+                               static_cast<std::uint64_t>(size))
+             ? 1
+             : 0;
+}
+
 EMSCRIPTEN_KEEPALIVE void tw_web_remove_file(const char* name, int name_size) {
   TheFiles().Remove(Bytes(name, name_size));
 }
 
-// Checks the tables the run has been given and, while it may ask for more,
-// the listed files it has not been given (`listed`: names in list order,
-// each ended by a zero byte), as tallyweave-check does with the options
-// `options` (each ended by a zero byte, such as "--english"); its text goes
-// to the page's check panel. Returns the check's exit status, or -1 when
-// there is no table to check.
+// Checks the tables `listed` (names in the order A, B, ..., each ended by a
+// zero byte; the first kTableCount of them), as tallyweave-check does with
+// the options `options` (each ended by a zero byte, such as "--english");
+// its text goes to the page's check panel. The page chooses the tables: the
+// ones the run was given, then, while it may ask for more, the listed ones
+// it was not. Returns the check's exit status, or -1 when there is no table
+// to check.
 EMSCRIPTEN_KEEPALIVE int tw_web_check(const char* options, int options_size, const char* listed,
                                       int listed_size) {
-  std::array<std::string_view, tw::web::kTablesToCheck> tables;
-  const std::size_t table_count =
-      tw::web::TablesToCheck(TheRun(), Bytes(listed, listed_size), tables);
-  if (table_count == 0) return -1;
-  std::array<std::string_view, kMostOptions + 1 + tw::web::kTablesToCheck> arguments;
+  constexpr std::size_t kTables = static_cast<std::size_t>(tw::kTableCount);
+  std::array<std::string_view, kMostOptions + 1 + kTables> arguments;
   std::size_t count =
       SplitAtZeros(Bytes(options, options_size), std::span(arguments.data(), kMostOptions));
   // The names follow "--": a file may be named like an option.
   arguments[count++] = "--";
-  for (std::size_t t = 0; t < table_count; ++t) arguments[count++] = tables[t];
+  const std::size_t table_count =
+      SplitAtZeros(Bytes(listed, listed_size), std::span(arguments.data() + count, kTables));
+  if (table_count == 0) return -1;
+  count += table_count;
   LastCheck() = tw::CheckSummary{};
   return tw::RunCheck(TheChecksPlatform(), TheChecksPlatform(), std::span(arguments.data(), count),
                       &LastCheck());

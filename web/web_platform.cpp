@@ -25,14 +25,24 @@ EM_JS(void, tw_page_write_console, (int stream, const char* bytes, int size), {
   Module.page.writeConsole(stream, HEAPU8.slice(bytes, bytes + size));
 });
 
-// The run's report, as it stands once closed.
-EM_JS(void, tw_page_file_written, (const char* name, int name_size, const char* bytes, int size), {
-  Module.page.fileWritten(HEAPU8.slice(name, name + name_size), HEAPU8.slice(bytes, bytes + size));
+// A corrected copy that the check wrote, name and bytes.
+EM_JS(void, tw_page_copy_written, (const char* name, int name_size, const char* bytes, int size), {
+  Module.page.copyWritten(HEAPU8.slice(name, name + name_size), HEAPU8.slice(bytes, bytes + size));
 });
 
-// A corrected copy that the check wrote; it stays with the tables.
-EM_JS(void, tw_page_copy_written, (const char* name, int name_size), {
-  Module.page.copyWritten(HEAPU8.slice(name, name + name_size));
+// Up to `capacity` bytes of the page's file `key` from `position` on, into
+// `buffer`, from the piece of the file read last: how many (0 at the end of
+// the file), -2 when that piece does not hold `position`, -1 when the
+// browser cannot read the file.
+EM_JS(int, tw_page_read_window, (int key, double position, char* buffer, int capacity), {
+  return Module.page.readWindow(key, position, buffer, capacity);
+});
+
+// Reads the piece of the page's file `key` that begins at `position`,
+// waiting for the browser meanwhile (as a console read does): 0, or -1 when
+// the browser cannot read the file.
+EM_ASYNC_JS(int, tw_page_fill_window, (int key, double position), {
+  return await Module.page.fillWindow(key, position);
 });
 
 // The table check's text, UTF-8.
@@ -66,27 +76,27 @@ void WebPlatform::WriteStandardError(std::string_view bytes) {
   tw_page_write_console(2, bytes.data(), static_cast<int>(bytes.size()));
 }
 
-SysError WebPlatform::CloseFile(FileHandle file) {
-  const MemoryFiles::Closed closed = files_.Close(file);
-  // The page offers every file the run wrote, as it stands once closed.
-  if (closed.written) {
-    tw_page_file_written(closed.name.data(), static_cast<int>(closed.name.size()),
-                         closed.bytes.data(), static_cast<int>(closed.bytes.size()));
+SysError CheckPlatform::CloseFile(FileHandle file) {
+  const MemoryFiles::Closed closed = files().Close(file);
+  const std::string* bytes = closed.written ? files().Find(closed.name) : nullptr;
+  if (bytes != nullptr) {
+    tw_page_copy_written(closed.name.data(), static_cast<int>(closed.name.size()), bytes->data(),
+                         static_cast<int>(bytes->size()));
   }
   return {};
 }
 
-IdentifyResult CheckPlatform::IdentifyPath(std::string_view name) {
-  const IdentifyResult found = files().IdentifyPath(name);
-  if (found.error.ok() && made_by_run_ == found.id) return {{}, SysErrorFromErrno(ENOENT)};
-  return found;
-}
-
-SysError CheckPlatform::CloseFile(FileHandle file) {
-  const MemoryFiles::Closed closed = files().Close(file);
-  if (closed.written)
-    tw_page_copy_written(closed.name.data(), static_cast<int>(closed.name.size()));
-  return {};
+IoResult PageOutside::Read(std::uint64_t key, std::uint64_t position, std::span<char> buffer) {
+  constexpr int kNotInWindow = -2;
+  const int file = static_cast<int>(key);
+  const double at = static_cast<double>(position);
+  const int capacity = static_cast<int>(buffer.size());
+  int got = tw_page_read_window(file, at, buffer.data(), capacity);
+  if (got == kNotInWindow && tw_page_fill_window(file, at) == 0) {
+    got = tw_page_read_window(file, at, buffer.data(), capacity);
+  }
+  if (got < 0) return {0, SysErrorFromErrno(EIO)};
+  return {static_cast<std::size_t>(got), {}};
 }
 
 void CheckPlatform::WriteUserText(std::string_view text) {

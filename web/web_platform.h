@@ -3,23 +3,22 @@
 //
 // A console read waits, without blocking the browser, until the user
 // answers in the page; the program's code runs on unchanged while the
-// WebAssembly stack is set aside (asyncify). Console output and closed
-// files that were written go straight to the page's script.
+// WebAssembly stack is set aside (asyncify). Console output goes straight to
+// the page's script; the page learns of the report from the run itself.
 //
-// The run and the table check each have a platform of their own over the
-// same files. The check runs between two console reads of the run or when
-// no run is going: its text for a person goes to the page's check panel as
-// UTF-8, file names stay the CP932 bytes the page made of them, and the
-// copies it writes go to the page as copies, not as reports. It sees the
-// files as they stood before the run: without the report that the run made,
-// which the page learns of from the run itself.
+// The run and the table check run in workers of their own, each with its
+// own files: the run's tables are held in memory, the check's stay in the
+// browser and are read on demand (PageOutside), which tells the page how
+// far each table has been read. Only the check's worker waits for a read of
+// a table; only the run's worker waits for the console. The check's text
+// for a person goes to the page's check panel as UTF-8, file names stay the
+// CP932 bytes the page made of them, and the copies it writes go to the
+// page.
 //
 // Contract: one WebPlatform serves one run at a time; the page starts the
 // next run only after it was told that the previous one ended.
 #ifndef TALLYWEAVE_WEB_WEB_PLATFORM_H_
 #define TALLYWEAVE_WEB_WEB_PLATFORM_H_
-
-#include <optional>
 
 #include "memory_files.h"
 #include "platform/person_console.h"
@@ -56,8 +55,10 @@ class WebPlatform : public Platform {
   SysError TruncateFile(FileHandle file, std::uint64_t size) override {
     return files_.Truncate(file, size);
   }
-  // A file that was written goes to the page as the run's report.
-  SysError CloseFile(FileHandle file) override;
+  SysError CloseFile(FileHandle file) override {
+    files_.Close(file);
+    return {};
+  }
 
   std::string_view ErrorText(SysError error) override { return MemoryFiles::ErrorText(error); }
   std::string_view LocalDateText() override;
@@ -72,11 +73,6 @@ class CheckPlatform final : public WebPlatform, public PersonConsole {
  public:
   using WebPlatform::WebPlatform;
 
-  // The file that the run in progress, or the last run, made: the check
-  // does not see it. None before a run has made one.
-  void set_made_by_run(std::optional<FileId> file) { made_by_run_ = file; }
-
-  IdentifyResult IdentifyPath(std::string_view name) override;
   // A file that was written goes to the page as a corrected copy of a table.
   SysError CloseFile(FileHandle file) override;
 
@@ -84,9 +80,14 @@ class CheckPlatform final : public WebPlatform, public PersonConsole {
   TextEncoding FileNameEncoding() override { return TextEncoding::kCp932; }
   void WriteUserText(std::string_view text) override;
   bool OwnsConsoleWindow() override { return false; }
+};
 
- private:
-  std::optional<FileId> made_by_run_;
+// The bytes of the check's tables, from the files the page was given, which
+// stay in the browser: read a piece at a time into one buffer used again
+// and again, the check waiting (asyncify) while the browser reads a piece.
+class PageOutside final : public OutsideReader {
+ public:
+  IoResult Read(std::uint64_t key, std::uint64_t position, std::span<char> buffer) override;
 };
 
 }  // namespace tw::web

@@ -1,40 +1,63 @@
-// The program's side of the page, in a worker of its own: the module runs
-// here, so that reading a large table, a run and the table check never
-// hold up the page, which stays free to answer clicks and keys.
+// The program's side of the page, in two workers, each with a module of its
+// own, so that neither a run nor the table check ever holds up the page or
+// each other. The worker named 'run' runs the dialogue over tables held in
+// its module's memory; the worker named 'check' checks tables that stay in
+// the browser, reading each on demand, and tells the page how far it got.
+//
+// Each worker is named 'run:LOCK' or 'check:LOCK' (see ROLE below).
 //
 // Messages from the page, handled one at a time in the order sent:
-//   {type: 'run'}                       starts a run
-//   {type: 'answer', text}              the next console line as typed, or
-//                                       null at the end of the console input
-//   {type: 'add', id, file}             reads `file` (a File) into the
+//   both:  {type: 'remove', nameBytes}
+//   run:   {type: 'add', id, file}      reads a table (a File) into the
 //                                       module's memory under its name
-//   {type: 'remove', nameBytes}
-//   {type: 'check', id, options, listed, fix}  the table check with these
-//                                       arguments (strings) over the tables
-//                                       of the run and the `listed` names;
+//   check: {type: 'add', id, file, nameBytes, name}  a table (a File or
+//                                       Blob) that stays in the browser and
+//                                       is read on demand, under `nameBytes`
+//                                       (`name` as the page shows it)
+//          {type: 'run'}                starts a run
+//          {type: 'answer', text}       the next console line as typed, or
+//                                       null at the end of the console input
+//          {type: 'put', nameBytes, bytes}  a file made elsewhere (a
+//                                       corrected copy), under its CP932 name
+//   check: {type: 'check', id, options, tables, fix}  the table check with
+//                                       these arguments (strings) over
+//                                       `tables` (CP932 names, A first);
 //                                       `fix` comes back with its answer
 // Messages to the page:
-//   {type: 'ready', tableLetters}, {type: 'stopped', reason},
-//   {type: 'awaiting'}, {type: 'console', stream, bytes},
-//   {type: 'written', nameBytes, bytes}, {type: 'copy', nameBytes},
-//   {type: 'ended', status}, {type: 'added', id, nameBytes, stored}
-//   (nameBytes null when the name has no CP932 form),
-//   {type: 'checked', id, status, text, fix, fixable} (fixable: the
-//   findings that corrected copies mend)
+//   both:  {type: 'ready', tableLetters}, {type: 'stopped', reason},
+//          {type: 'added', id, nameBytes, problem} (problem: null when the
+//          table was taken, else 'name' when the name has no CP932 form,
+//          'memory' when the table does not fit, 'unreadable' when the
+//          browser cannot read it; nameBytes null when there is none)
+//   run:   {type: 'awaiting'}, {type: 'console', stream, bytes},
+//          {type: 'tableNamed', nameBytes}, {type: 'tablesEnded'},
+//          {type: 'reportCreated', nameBytes},
+//          {type: 'reportWritten', nameBytes, bytes}, {type: 'ended', status}
+//   check: {type: 'progress', id, name, done, total} (bytes read so far of
+//          the bytes the check reads in all; name: the table being read),
+//          {type: 'copy', nameBytes, bytes},
+//          {type: 'checked', id, status, text, fix, fixable} (fixable: the
+//          findings that corrected copies mend)
 //
 // Names and answers become CP932 as a console on Windows passes typed text
 // on, by the program's own conversion.
 (() => {
   'use strict';
+  // The worker's name: its role and the name of a lock that it holds for
+  // as long as it lives, which is how the page learns that the worker
+  // ended, however it ended. The lock is held before the worker says that
+  // it is ready.
+  const [ROLE, LOCK] = self.name.split(':');
+  const locked = LOCK && self.navigator.locks ? new Promise((resolve) => {
+    navigator.locks.request(LOCK, () => {
+      resolve();
+      return new Promise(() => {});
+    });
+  }) : Promise.resolve();
   // A table is read in pieces of this size, each copied into the module's
   // memory and let go: the page never holds a second copy of a table.
   const PIECE = 4 << 20;
   let module = null;
-  let answerWanted = null;  // resolves the pending console read
-  let pendingInput = new Uint8Array(0);
-  let inputEnded = false;
-  let checkChunks = null;
-
   const post = (message, transfer = []) => self.postMessage(message, transfer);
 
   // Bytes into the module's memory for one call.
@@ -76,6 +99,15 @@
     }
   }
 
+  function remove({nameBytes}) {
+    withBytes([nameBytes], (name) => module._tw_web_remove_file(name, nameBytes.length));
+  }
+
+  // ---- The run's worker.
+  let answerWanted = null;  // resolves the pending console read
+  let pendingInput = new Uint8Array(0);
+  let inputEnded = false;
+
   // A console read: the rest of the last answer, else the next answer.
   async function readConsole(buffer, capacity) {
     if (pendingInput.length === 0 && !inputEnded) {
@@ -96,18 +128,15 @@
     return count;
   }
 
-  const hooks = {
+  const runHooks = {
     readConsole,
     writeConsole: (stream, bytes) => post({type: 'console', stream, bytes}, [bytes.buffer]),
-    // The run's report; a corrected copy of a table, which stays here with
-    // the tables.
-    fileWritten: (nameBytes, bytes) =>
-      post({type: 'written', nameBytes, bytes}, [nameBytes.buffer, bytes.buffer]),
-    copyWritten: (nameBytes) => post({type: 'copy', nameBytes}, [nameBytes.buffer]),
+    tableNamed: (nameBytes) => post({type: 'tableNamed', nameBytes}, [nameBytes.buffer]),
+    tablesEnded: () => post({type: 'tablesEnded'}),
+    reportCreated: (nameBytes) => post({type: 'reportCreated', nameBytes}, [nameBytes.buffer]),
+    reportWritten: (nameBytes, bytes) =>
+      post({type: 'reportWritten', nameBytes, bytes}, [nameBytes.buffer, bytes.buffer]),
     runEnded: (status) => post({type: 'ended', status}),
-    checkText: (bytes) => {
-      if (checkChunks) checkChunks.push(bytes);
-    },
   };
 
   function run() {
@@ -118,7 +147,7 @@
 
   // The answer as the program reads a console line: CP932, line end
   // included.
-  function answer(text) {
+  function answer({text}) {
     const resolve = answerWanted;
     answerWanted = null;
     if (!resolve) return;
@@ -137,16 +166,11 @@
   // through one piece of memory used again and again: pieces read as new
   // buffers would pile up until the next garbage collection, a second copy
   // of a large table.
-  async function add({id, file}) {
-    const {bytes: nameBytes, exact} = typedCp932(file.name);
-    if (!exact) {
-      post({type: 'added', id, nameBytes: null, stored: false});
-      return;
-    }
+  async function storeFile(file, nameBytes) {
     // The module's memory holds less than 2 GiB in all.
     const target = file.size < 2 ** 31 ? module._tw_web_stage_file(file.size) : 0;
-    let stored = false;
-    if (target !== 0) {
+    if (target === 0) return 'memory';
+    try {
       const reader = file.stream().getReader({mode: 'byob'});
       let piece = new ArrayBuffer(PIECE);
       for (let at = 0; ;) {
@@ -156,23 +180,146 @@
         at += value.length;
         piece = value.buffer;
       }
-      stored = withBytes([nameBytes], (name) =>
-        module._tw_web_put_staged_file(name, nameBytes.length)) === 1;
+    } catch {
+      // A folder, or a file gone or locked since it was chosen.
+      module._tw_web_stage_file(0);
+      return 'unreadable';
     }
-    post({type: 'added', id, nameBytes, stored});
+    const stored = withBytes([nameBytes], (name) =>
+      module._tw_web_put_staged_file(name, nameBytes.length)) === 1;
+    return stored ? null : 'memory';
   }
 
-  function remove({nameBytes}) {
-    withBytes([nameBytes], (name) => module._tw_web_remove_file(name, nameBytes.length));
+  function put({nameBytes, bytes}) {
+    const target = module._tw_web_stage_file(bytes.length);
+    if (target === 0) return;
+    module.HEAPU8.set(bytes, target);
+    withBytes([nameBytes], (name) => module._tw_web_put_staged_file(name, nameBytes.length));
   }
 
-  function check({id, options, listed, fix}) {
+  // ---- The check's worker.
+  // A table stays in the browser; the check reads it a piece of this size
+  // at a time, each into the same buffer, so that its small reads cost no
+  // more than one read of the browser's file per piece and nothing piles up
+  // until the next garbage collection.
+  const WINDOW = 4 << 20;
+  // The check reads each table twice: a survey of its bytes, then its rows.
+  const READS_PER_TABLE = 2;
+  // How often, at most, the page hears how far a check has got.
+  const PROGRESS_EVERY_MS = 100;
+  const outside = new Map();  // key -> {file, name}
+  const outsideKeys = new Map();  // CP932 name as a string of bytes -> key
+  const nameKey = (bytes) => String.fromCharCode(...bytes);
+  let windowBytes = new Uint8Array(WINDOW);
+  const piece = {key: null, start: 0, length: 0};  // what windowBytes holds
+  let checkChunks = null;
+  let progress = null;  // the check in progress: {id, done, total, name, posted}
+
+  function readWindow(key, position, buffer, capacity) {
+    const held = outside.get(key);
+    if (!held) return -1;
+    if (position >= held.file.size) return 0;
+    if (piece.key !== key || position < piece.start || position >= piece.start + piece.length) {
+      return -2;
+    }
+    const from = position - piece.start;
+    const count = Math.min(capacity, piece.length - from);
+    module.HEAPU8.set(windowBytes.subarray(from, from + count), buffer);
+    noteProgress(held, count);
+    return count;
+  }
+
+  async function fillWindow(key, position) {
+    const held = outside.get(key);
+    piece.key = null;
+    if (!held) return -1;
+    try {
+      const reader = held.file.slice(position, position + WINDOW).stream().getReader({mode: 'byob'});
+      let buffer = windowBytes.buffer;
+      let length = 0;
+      while (length < WINDOW) {
+        const {value, done} = await reader.read(new Uint8Array(buffer, length, WINDOW - length));
+        // The buffer comes back with the bytes read, also at the end.
+        if (value) buffer = value.buffer;
+        if (done) break;
+        length += value.length;
+      }
+      windowBytes = new Uint8Array(buffer);
+      Object.assign(piece, {key, start: position, length});
+      return 0;
+    } catch {
+      windowBytes = new Uint8Array(WINDOW);
+      return -1;
+    }
+  }
+
+  function noteProgress(held, count) {
+    if (!progress) return;
+    progress.done += count;
+    progress.name = held.name;
+    const now = performance.now();
+    if (now - progress.posted < PROGRESS_EVERY_MS) return;
+    progress.posted = now;
+    post({type: 'progress', id: progress.id, name: progress.name,
+      done: Math.min(progress.done, progress.total), total: progress.total});
+  }
+
+  const checkHooks = {
+    readWindow,
+    fillWindow,
+    copyWritten: (nameBytes, bytes) =>
+      post({type: 'copy', nameBytes, bytes}, [nameBytes.buffer, bytes.buffer]),
+    checkText: (bytes) => {
+      if (checkChunks) checkChunks.push(bytes);
+    },
+  };
+
+  function keep({id, file, nameBytes, name}) {
+    const named = withBytes([nameBytes], (name) =>
+      module._tw_web_put_outside_file(name, nameBytes.length, id, file.size)) === 1;
+    if (!named) {
+      post({type: 'added', id, nameBytes, problem: 'memory'});
+      return;
+    }
+    const key = nameKey(nameBytes);
+    const replaced = outsideKeys.get(key);
+    if (replaced !== undefined) outside.delete(replaced);
+    outsideKeys.set(key, id);
+    outside.set(id, {file, name});
+    post({type: 'added', id, nameBytes, problem: null});
+  }
+
+  function forget(message) {
+    const key = nameKey(message.nameBytes);
+    outside.delete(outsideKeys.get(key));
+    outsideKeys.delete(key);
+    remove(message);
+  }
+
+  // The check waits for the browser while it reads a table (asyncify), so
+  // it is called as a call that may finish later.
+  async function check({id, options, tables, fix}) {
     const encoder = new TextEncoder();
     const optionBytes = zeroEnded(options.map((option) => encoder.encode(option)));
-    const listedBytes = zeroEnded(listed);
+    const tableBytes = zeroEnded(tables);
+    const total = tables.reduce((sum, name) =>
+      sum + (outside.get(outsideKeys.get(nameKey(name)))?.file.size ?? 0), 0) * READS_PER_TABLE;
+    progress = {id, done: 0, total, name: '', posted: performance.now()};
     checkChunks = [];
-    const status = withBytes([optionBytes, listedBytes], (optionsAt, listedAt) =>
-      module._tw_web_check(optionsAt, optionBytes.length, listedAt, listedBytes.length));
+    const optionsAt = module._malloc(optionBytes.length + 1);
+    const tablesAt = module._malloc(tableBytes.length + 1);
+    let status;
+    try {
+      module.HEAPU8.set(optionBytes, optionsAt);
+      module.HEAPU8.set(tableBytes, tablesAt);
+      status = await module.ccall('tw_web_check', 'number', ['number', 'number', 'number', 'number'],
+          [optionsAt, optionBytes.length, tablesAt, tableBytes.length], {async: true});
+    } finally {
+      progress = null;
+      piece.key = null;
+      module._free(optionsAt);
+      module._free(tablesAt);
+    }
     const decoder = new TextDecoder('utf-8');
     const text = checkChunks.map((chunk) => decoder.decode(chunk, {stream: true})).join('') +
         decoder.decode();
@@ -180,37 +327,55 @@
     post({type: 'checked', id, status, text, fix, fixable: module._tw_web_check_fixable()});
   }
 
-  const handlers = {run, answer: ({text}) => answer(text), add, remove, check};
+  // The page's name for the file becomes CP932 here, where the module is.
+  async function add({id, file}) {
+    const {bytes: nameBytes, exact} = typedCp932(file.name);
+    const problem = exact ? await storeFile(file, nameBytes) : 'name';
+    post({type: 'added', id, nameBytes: exact ? nameBytes : null, problem});
+  }
 
-  // The module could not start, or stopped on a fault of its own.
+  // ---- Both.
+  const handlers = ROLE === 'run' ? {run, answer, add, remove, put} :
+    {add: keep, remove: forget, check};
+
+  // The module could not start, or stopped on a fault of its own: said
+  // once, and nothing is done after it.
   let stopped = false;
   function stop(reason) {
     if (stopped) return;
     stopped = true;
-    post({type: 'stopped', reason: String(reason)});
+    post({type: 'stopped', reason: String(reason?.message ?? reason)});
   }
+  // A fault inside an answered console read surfaces as a promise that
+  // nobody awaits.
+  self.addEventListener('unhandledrejection', (event) => {
+    event.preventDefault();
+    stop(event.reason);
+  });
 
   // One message at a time, in order, also when one (adding a file) waits
   // for the browser in between.
   let handled = Promise.resolve();
   self.onmessage = ({data}) => {
     handled = handled.then(async () => {
-      if (stopped) return;
+      const handler = handlers[data?.type];
+      if (stopped || !handler) return;
       try {
-        await handlers[data.type](data);
+        await handler(data);
       } catch (error) {
         stop(error);
       }
     });
   };
 
-  TallyWeave({
-    page: hooks,
+  const started = TallyWeave({
+    page: ROLE === 'run' ? runHooks : checkHooks,
     wasmBinary: Uint8Array.from(atob(TW_WASM_BASE64), (character) => character.charCodeAt(0)),
     print: () => {},
     printErr: () => {},
     onAbort: stop,
-  }).then((ready) => {
+  });
+  Promise.all([started, locked]).then(([ready]) => {
     module = ready;
     const letters = module._tw_web_table_letters();
     const tableLetters = String.fromCharCode(

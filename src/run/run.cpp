@@ -10,6 +10,7 @@
 #include "merge/merged_rows.h"
 #include "run/dialogue.h"
 #include "run/report_lines.h"
+#include "run/report_name.h"
 #include "tables/loader.h"
 #include "tables/record_store.h"
 #include "textio/bytes.h"
@@ -26,6 +27,8 @@ struct RunState {
   RecordStore store;
   RunCounters counters;
   KeyIndex key_index;  // working storage of the merge stage
+  ReportName report_name;
+  bool report_lines_done = false;  // every line has gone to the report
 };
 
 // The run's storage is reserved when the program is built, so a run that
@@ -57,13 +60,14 @@ ReportFile& StartWithTableA(Channels& io, RunState& state, RunObserver& observer
     console.WaitForReturn();
     EndRun(kExitInputError);
   }
-  const ReportName report_name = ReportNameOf(state.answer, dot);
-  ShowReportName(console, report_name.view());
-  ReportFile& report = io.CreateReport(report_name.view());
-  observer.ReportCreated(report_name.view(), report.created());
+  state.report_name = ReportNameOf(state.answer, dot);
+  const std::string_view report_name = state.report_name.view();
+  ShowReportName(console, report_name);
+  ReportFile& report = io.CreateReport(report_name);
+  observer.ReportCreated(report_name, report.created());
   DateBuffer date;
   io.DateText(date);
-  WriteHeaderBlock(report, report_name, date);
+  WriteHeaderBlock(report, state.report_name, date);
   loadtable(console, table, 1, state.store, state.counters);
   return report;
 }
@@ -122,6 +126,7 @@ void RunSteps(Channels& io, RunState& state, RunObserver& observer) {
   state.key_index.Build(state.store, state.counters.ntotal);
   WriteDistinctCount(console, report, state.key_index);
   WriteMergedTable(console, report, state.store, state.key_index);
+  state.report_lines_done = true;
   ShowClosingPrompt(console);
   console.WaitForReturn();
 }
@@ -138,6 +143,9 @@ int RunTallyWeave(Platform& platform, RunObserver& observer) {
     status = end.status;
   }
   status = io.Finish(status);
+  if (state.report_lines_done && io.report_closed_whole()) {
+    observer.ReportWritten(state.report_name.view());
+  }
   observer.RunEnded(status);
   return status;
 }

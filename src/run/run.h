@@ -28,6 +28,11 @@ class RunObserver {
   // The report `name` is open for the run's lines; `created` when the run
   // made the file, false when it replaces one that was there.
   virtual void ReportCreated(std::string_view /*name*/, bool /*created*/) {}
+  // The report `name` holds every line of the run and was closed without
+  // error. Told just before RunEnded(), and only then: a run that stops
+  // before the last line, or whose report cannot be written whole, leaves
+  // a report cut short, of which nothing is said here.
+  virtual void ReportWritten(std::string_view /*name*/) {}
   // The run ended with exit status `status`; every file is closed.
   virtual void RunEnded(int /*status*/) {}
 };

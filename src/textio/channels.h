@@ -53,6 +53,9 @@ class Channels {
   // kExitFailure when the report's last bytes cannot be written or its
   // close fails.
   int Finish(int status);
+  // True when Finish() wrote every byte of the report and closed it
+  // without error.
+  bool report_closed_whole() const { return report_.closed_whole(); }
 
  private:
   Platform& platform_;

@@ -116,7 +116,9 @@ void ReportFile::WriteOut(SourcePlace place) {
 }
 
 int ReportFile::Close(int status) {
+  closed_whole_ = false;
   if (!unit_.connected()) return status;
+  const bool was_broken = broken_;
   SysError error = WriteBlock();
   // The system may keep written bytes until the close and only then find
   // that they cannot be stored.
@@ -126,6 +128,7 @@ int ReportFile::Close(int status) {
     failures_.WriteIfFirst(Unit::kReport, unit_.name_view(), error, SourcePlace::Here());
     status = kExitFailure;
   }
+  closed_whole_ = error.ok() && !was_broken;
   unit_ = FileUnit{};
   return status;
 }

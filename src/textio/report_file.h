@@ -64,6 +64,9 @@ class ReportFile : public PendingOutput, private ByteSink {
   // Writes the last bytes and closes the report, if one is open. Returns
   // `status`, or kExitFailure when that fails.
   int Close(int status);
+  // True when the last Close() found every byte written and the file
+  // closed without error.
+  bool closed_whole() const { return closed_whole_; }
 
   const FileUnit& unit() const { return unit_; }
   // True when Create() made the file; false when it opened one that was
@@ -90,6 +93,7 @@ class ReportFile : public PendingOutput, private ByteSink {
   std::size_t block_size_ = 0;
   std::uint64_t bytes_before_block_ = 0;
   bool broken_ = false;
+  bool closed_whole_ = false;
   SourcePlace statement_place_;  // of the statement being written
 };
 

@@ -241,6 +241,9 @@ class RecordingObserver : public RunObserver {
   void ReportCreated(std::string_view name, bool created) override {
     Note("report " + std::string(name) + (created ? " created" : " replaces a file"));
   }
+  void ReportWritten(std::string_view name) override {
+    Note("report " + std::string(name) + " written");
+  }
   void RunEnded(int status) override { Note("ended " + std::to_string(status)); }
 
   std::string events;
@@ -254,15 +257,17 @@ TEST(RunObserverTest, HearsOfEveryTableTheReportAndTheEndAsTheyHappen) {
     const char* answers;
     bool old_report;
     const char* events;
+    bool report_close_fails = false;
   } cases[] = {
       {"a.csv\nb.csv\n\n\n", false,
        "asked A, named A 'a.csv', report a.TBL.csv created, asked B, named B 'b.csv', asked C, "
-       "tables ended, ended 0"},
+       "tables ended, report a.TBL.csv written, ended 0"},
       {"a.csv\nb.csv\nc.csv\nd.csv\n\n", true,
        "asked A, named A 'a.csv', report a.TBL.csv replaces a file, asked B, named B 'b.csv', "
-       "asked C, named C 'c.csv', asked D, named D 'd.csv', tables ended, ended 0"},
+       "asked C, named C 'c.csv', asked D, named D 'd.csv', tables ended, "
+       "report a.TBL.csv written, ended 0"},
       // A name as the run opens it, without trailing blanks; a refused open
-      // ends the run after the name was told.
+      // ends the run after the name was told, with the report cut short.
       {"a.csv  \nmissing.csv\n", false,
        "asked A, named A 'a.csv', report a.TBL.csv created, asked B, named B 'missing.csv', "
        "ended 2"},
@@ -270,13 +275,26 @@ TEST(RunObserverTest, HearsOfEveryTableTheReportAndTheEndAsTheyHappen) {
       {"a.csv\nb.csv\n", false,
        "asked A, named A 'a.csv', report a.TBL.csv created, asked B, named B 'b.csv', asked C, "
        "ended 2"},
+      // The end of the input at the closing prompt ends the run in failure,
+      // but after the report's last line.
+      {"a.csv\nb.csv\n\n", false,
+       "asked A, named A 'a.csv', report a.TBL.csv created, asked B, named B 'b.csv', asked C, "
+       "tables ended, report a.TBL.csv written, ended 2"},
+      // A report whose close fails may lack its last bytes.
+      {"a.csv\nb.csv\n\n\n", true,
+       "asked A, named A 'a.csv', report a.TBL.csv replaces a file, asked B, named B 'b.csv', "
+       "asked C, tables ended, ended 2",
+       true},
   };
   for (const auto& c : cases) {
     FakePlatform platform;
     for (const char* name : {"a.csv", "b.csv", "c.csv", "d.csv", "nodot"}) {
       platform.AddFile(name, "1,X,1A,10\r\n");
     }
-    if (c.old_report) platform.AddFile("a.TBL.csv", "an older report\r\n");
+    if (c.old_report) {
+      FakePlatform::File& report = platform.AddFile("a.TBL.csv", "an older report\r\n");
+      if (c.report_close_fails) report.close_error = SysError{ErrorKind::kOther, EIO};
+    }
     platform.SetConsoleInput(c.answers);
     RecordingObserver observer;
     const int status = RunTallyWeave(platform, observer);

@@ -51,7 +51,6 @@ TEST(MemoryFilesTest, ReportIsCreatedWrittenCutAndHandedBackOnClose) {
   const MemoryFiles::Closed closed = files.Close(report.handle);
   EXPECT_EQ(closed.name, "old.TBL.csv");
   EXPECT_TRUE(closed.written);
-  EXPECT_EQ(closed.bytes, "new");
   EXPECT_EQ(*files.Find("old.TBL.csv"), "new");
 
   const OpenResult created = files.Open("fresh.TBL.csv", Access::kReadWrite, true);
@@ -77,7 +76,7 @@ TEST(MemoryFilesTest, NewFileIsMadeOnlyWhereNoFileHasTheName) {
   EXPECT_TRUE(files.Write(created.handle, "x").error.ok());
   const MemoryFiles::Closed closed = files.Close(created.handle);
   EXPECT_EQ(closed.name, "new.csv");
-  EXPECT_EQ(closed.bytes, "x");
+  EXPECT_TRUE(closed.written);
   EXPECT_EQ(*files.Find("new.csv"), "x");
 }
 
@@ -122,6 +121,48 @@ TEST(MemoryFilesTest, FilesReplacedOrRemovedDuringARunStayReadableThroughTheirHa
   files.Close(b.handle);
   EXPECT_EQ(*files.Find("a.csv"), "second");
   EXPECT_EQ(files.IdentifyFile(a.handle).error.code, EBADF);
+}
+
+// Outside files as the page's check reads tables that stay in the browser:
+// bytes from the reader at the handle's position, nothing written.
+class TextsOutside final : public OutsideReader {
+ public:
+  IoResult Read(std::uint64_t key, std::uint64_t position, std::span<char> buffer) override {
+    if (key == kUnreadable) return {0, {ErrorKind::kOther, EIO}};
+    const std::string& text = key == 1 ? first : second;
+    if (position >= text.size()) return {0, {}};
+    const std::size_t count = text.copy(buffer.data(), buffer.size(), position);
+    return {count, {}};
+  }
+  static constexpr std::uint64_t kUnreadable = 9;
+  std::string first = "1,Aoki,1A,50\r\n2,Baba,2B,70\r\n";
+  std::string second = "x";
+};
+
+TEST(MemoryFilesTest, OutsideFilesAreReadThroughTheReaderAndNeverWritten) {
+  TextsOutside outside;
+  MemoryFiles files(outside);
+  ASSERT_TRUE(files.PutOutside("a.csv", 1, outside.first.size()));
+  ASSERT_TRUE(files.PutOutside("bad.csv", TextsOutside::kUnreadable, 5));
+  const OpenResult a = files.Open("a.csv", Access::kRead, false);
+  ASSERT_TRUE(a.error.ok());
+  EXPECT_EQ(a.size, outside.first.size());
+  EXPECT_EQ(ReadAll(files, a.handle), outside.first);
+  EXPECT_FALSE(files.Close(a.handle).written);
+  EXPECT_EQ(files.Find("a.csv"), nullptr);  // its bytes are not here
+  EXPECT_EQ(files.Open("a.csv", Access::kReadWrite, false).error.kind, ErrorKind::kPermission);
+  EXPECT_EQ(files.Open("a.csv", Access::kWrite, true).error.kind, ErrorKind::kPermission);
+  EXPECT_EQ(files.CreateNew("a.csv").error.kind, ErrorKind::kExists);
+  const OpenResult bad = files.Open("bad.csv", Access::kRead, false);
+  std::array<char, 4> buffer{};
+  EXPECT_EQ(files.Read(bad.handle, buffer).error.code, EIO);
+  files.Close(bad.handle);
+  // Replaced by a file held here, and back.
+  ASSERT_TRUE(files.Put("a.csv", "here"));
+  EXPECT_EQ(*files.Find("a.csv"), "here");
+  ASSERT_TRUE(files.PutOutside("a.csv", 2, 1));
+  const OpenResult again = files.Open("a.csv", Access::kRead, false);
+  EXPECT_EQ(ReadAll(files, again.handle), "x");
 }
 
 TEST(MemoryFilesTest, ErrorTextsReadAsOnTheLinuxConsole) {

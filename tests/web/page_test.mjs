@@ -16,7 +16,8 @@
 import assert from 'node:assert/strict';
 import {spawnSync} from 'node:child_process';
 import {createRequire} from 'node:module';
-import {existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync}
+import {existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, truncateSync,
+  writeFileSync}
   from 'node:fs';
 import {createServer} from 'node:http';
 import {tmpdir} from 'node:os';
@@ -80,8 +81,9 @@ after(async () => {
 const DESKTOP = {width: 1280, height: 960};
 const PHONE = {width: 390, height: 844};
 
-async function openPage(url = PAGE_URL, viewport = DESKTOP) {
+async function openPage(url = PAGE_URL, viewport = DESKTOP, beforeLoad = async () => {}) {
   const page = await browser.newPage();
+  await beforeLoad(page);
   await page.setViewport(viewport);
   const requests = [];
   const strays = [];
@@ -302,9 +304,11 @@ async function runBoth(opened, {files, replies, dropped = [], kept = []}) {
   assert.equal(shown.status, expected.status, 'exit status');
   assert.equal(shown.stdout, expected.stdout, 'console output');
   assert.equal(maskSourcePosition(shown.stderr), maskSourcePosition(expected.stderr), 'standard error');
-  assert.equal(shown.report, expected.report?.name ?? null, 'report offered');
+  // Only a report written whole is offered: one cut short is not.
+  const whole = expected.status === 0 ? expected.report : null;
+  assert.equal(shown.report, whole?.name ?? null, 'report offered');
   let reportBytes = null;
-  if (expected.report) {
+  if (whole) {
     reportBytes = await download(page, downloadDir, '#download', expected.report.name);
     assert.ok(maskDate(reportBytes).equals(maskDate(expected.report.bytes)), 'report bytes');
   }
@@ -328,6 +332,12 @@ describe('the page opened from disk', () => {
     const rows = await page.$$eval('#report-table tr', (trs) => trs.map((tr) => tr.textContent));
     assert.equal(rows.length, asText(reportBytes).trimEnd().split('\n').length);
     assert.ok(rows.some((row) => row.includes('山田太郎')));
+    // A column of codes (1986.12.2 beside 3A) is aligned as text, a column
+    // of scores as numbers.
+    const aligned = await page.$$eval('#report-table td[data-column]', (cells) =>
+      cells.map((cell) => `${cell.dataset.column}:${cell.textContent}:${cell.className}`));
+    for (const code of ['1986.12.2', '3A']) assert.ok(aligned.includes(`個別記号:${code}:`), code);
+    assert.ok(aligned.includes('A点:82.50:number'));
     await closePage(opened);
   });
 
@@ -347,28 +357,45 @@ describe('the page opened from disk', () => {
     await closePage(opened);
   });
 
-  // Each way a run can end, as the console program ends it.
+  // Each way a run can end, as the console program ends it, and the
+  // closing words the page adds below the console's own (the report cut
+  // short named when the run had made one).
   const ENDINGS = [
     {name: 'no dot in table A\'s name', files: [table('scores', '1,Aoki,1A,50')],
-      replies: ['scores', '']},
-    {name: 'a missing table', files: [], replies: ['missing.csv']},
-    {name: 'a missing table B', files: [sample('kokugo.csv')], replies: ['kokugo.csv', 'nothing.csv']},
+      replies: ['scores', ''], closing: /^成績ファイルか答えに問題があって実行が止まり/},
+    {name: 'a missing table', files: [], replies: ['missing.csv'],
+      closing: /^「missing\.csv」という成績ファイルがないので実行が止まり、統合表はできていません。/},
+    {name: 'a missing table B', files: [sample('kokugo.csv')], replies: ['kokugo.csv', 'nothing.csv'],
+      closing: /^「nothing\.csv」という.*書きかけの kokugo\.TBL\.csv は残していません。$/},
     {name: 'a line without three commas', files: [sample('kokugo.csv')],
       dropped: [table('bad.csv', '20001,Aoki,1A,50', '20002,Baba')],
-      replies: ['kokugo.csv', 'bad.csv', '']},
+      replies: ['kokugo.csv', 'bad.csv', ''], closing: /^成績ファイルか答えに問題があって.*kokugo\.TBL/},
     {name: 'five records for one examinee',
       files: [table('a.csv', '1,Aoki,1A,50', '2,Aoki,1A,51', '3,Aoki,1A,52'),
         table('b.csv', '4,Aoki,1A,53', '5,Aoki,1A,54')],
-      replies: ['a.csv', 'b.csv', '']},
+      replies: ['a.csv', 'b.csv', ''], closing: /^成績ファイルか答えに問題があって/},
     {name: 'the end of the console input', files: SAMPLES,
-      replies: ['kokugo.csv', 'sugaku.csv', {end: true}]},
+      replies: ['kokugo.csv', 'sugaku.csv', {end: true}], closing: /^実行の途中で入力を終えた（Ctrl\+D）/},
     {name: 'the report given as table B', files: [sample('kokugo.csv')],
-      replies: ['kokugo.csv', 'kokugo.TBL.csv']},
+      replies: ['kokugo.csv', 'kokugo.TBL.csv'], closing: /書きかけの kokugo\.TBL\.csv は残していません。$/},
+    {name: 'the closing Return', files: SAMPLES, replies: ['kokugo.csv', 'sugaku.csv', '', ''],
+      closing: /^統合表 kokugo\.TBL\.csv ができました。/},
   ];
   for (const ending of ENDINGS) {
-    test(`ends on ${ending.name} as the console does`, async () => {
+    test(`ends on ${ending.name} as the console does, and says what to do`, async () => {
       const opened = await openPage();
-      await runBoth(opened, ending);
+      const {page} = opened;
+      await page.click('[data-language="ja"]');
+      const {shown} = await runBoth(opened, ending);
+      assert.match(await page.$eval('#closing', (closing) => closing.textContent), ending.closing);
+      // Only a whole report is listed and offered, and the focus goes to it;
+      // otherwise to a new run.
+      const listed = await page.$$eval('#file-list li.written', (items) =>
+        items.map((item) => item.dataset.name));
+      assert.deepEqual(listed, shown.report ? [shown.report] : []);
+      assert.equal(await page.evaluate(() => document.activeElement.id),
+          shown.report ? 'download' : 'new-run');
+      assert.deepEqual(await accessibilityViolations(page), []);
       await closePage(opened);
     });
   }
@@ -527,6 +554,8 @@ describe('the table check beside the dialogue', () => {
     const copy = {name: 'problems.fixed.csv', bytes: readFileSync(join(dir, 'problems.fixed.csv'))};
     await page.waitForFunction(() =>
       /problems\.fixed\.csv/.test(document.querySelector('#check-actions').textContent));
+    // The button gone, the focus is on what it did.
+    assert.equal(await page.evaluate(() => document.activeElement.className), 'fixed');
     // Answered in place of the table, the copy gives the console's report.
     await runBoth(opened, {files: [], kept: [PROBLEMS, copy],
       replies: [{click: 'problems.fixed.csv'}, 'problems.fixed.csv', '', '']});
@@ -582,24 +611,59 @@ async function accessibilityViolations(page) {
   return violations;
 }
 
-// What a phone's width must not do to the page: scroll sideways, or wrap
-// the console's banner and rules.
+// What a phone's width must not do to the page: scroll sideways, shrink
+// the console's text below 14 px, break a word of the console's banner, or
+// wrap its title and rules where 52 columns of 14 px fit (from 390 px on).
+const BANNER_WORDS = ['統合には', '氏名と', '個別記号を', '用います。', '受験番号は', '用いません。',
+  '同姓同名を', '区別するために', '大丈夫です。', '生年月日、', '担任名などで'];
 async function layoutProblems(page) {
-  return page.evaluate(() => {
+  return page.evaluate((words) => {
     const problems = [];
     const root = document.documentElement;
     if (root.scrollWidth > window.innerWidth) {
       problems.push(`the page is ${root.scrollWidth} px wide in a ${window.innerWidth} px window`);
     }
+    const fontSize = parseFloat(getComputedStyle(document.querySelector('#console')).fontSize);
+    if (fontSize < 14) problems.push(`the console's text is ${fontSize} px`);
+    const whole = window.innerWidth >= 390 ? ['={50}', '-{40}', '最大４つの成績を統合します'] : [];
+    const pattern = new RegExp([...whole.map((text) => `^.*(${text}).*$`), ...words].join('|'), 'gm');
     const walker = document.createTreeWalker(document.querySelector('#console'),
         NodeFilter.SHOW_TEXT);
     for (let node = walker.nextNode(); node; node = walker.nextNode()) {
-      for (const match of node.data.matchAll(/^.*(={50}|-{40}|最大４つの成績を統合します).*$/gm)) {
+      for (const match of node.data.matchAll(pattern)) {
         const range = document.createRange();
         range.setStart(node, match.index);
         range.setEnd(node, match.index + match[0].length);
         const tops = new Set([...range.getClientRects()].map((rect) => Math.round(rect.top)));
         if (tops.size > 1) problems.push(`"${match[0].trim()}" wraps over ${tops.size} lines`);
+      }
+    }
+    return problems;
+  }, BANNER_WORDS);
+}
+
+// On a phone: controls smaller than a fingertip (44 px), and rows of the
+// report that cannot be read in the page's width, or without the names of
+// their columns.
+async function touchProblems(page) {
+  return page.evaluate(() => {
+    const problems = [];
+    const controls = document.querySelectorAll('button, input, a[href]');
+    for (const control of controls) {
+      const rect = control.getBoundingClientRect();
+      if (rect.width === 0) continue;  // not shown
+      if (rect.height < 44 || rect.width < 44) {
+        problems.push(`${control.id || control.className || control.tagName} is ` +
+            `${Math.round(rect.width)} × ${Math.round(rect.height)} px`);
+      }
+    }
+    for (const row of document.querySelectorAll('#report-table tr:not(.heading):not(.columns)')) {
+      const rect = row.getBoundingClientRect();
+      if (rect.width > 0 && rect.right > window.innerWidth) {
+        problems.push(`a report row reaches ${Math.round(rect.right)} px`);
+      }
+      if (rect.width > 0 && [...row.cells].some((cell) => !cell.dataset.column)) {
+        problems.push('a report field without its column\'s name');
       }
     }
     return problems;
@@ -626,7 +690,8 @@ describe('the page for every screen and every user', () => {
   const QUOTED = {name: 'quoted.csv', bytes: Buffer.concat([
     cp932('受験番号,氏名,個別記号,得点\r\n'), cp932('1,"青木,健",1A,50\r\n')])};
 
-  for (const [width, viewport] of [['desktop', DESKTOP], ['phone', PHONE]]) {
+  for (const [width, viewport] of [['desktop', DESKTOP], ['phone', PHONE],
+    ['small phone', {width: 320, height: 640}]]) {
     for (const language of ['ja', 'en']) {
       test(`a whole run at the ${width}'s width in ${language}: no violation, nothing cut off`,
           async () => {
@@ -638,19 +703,26 @@ describe('the page for every screen and every user', () => {
         const look = async (stage) => {
           stages[stage] = {
             violations: await accessibilityViolations(page),
-            layout: await layoutProblems(page),
+            layout: [...await layoutProblems(page),
+              ...viewport === DESKTOP ? [] : await touchProblems(page)],
           };
           if (SCREENSHOTS && ['findings', 'end'].includes(stage)) {
             mkdirSync(SCREENSHOTS, {recursive: true});
-            await page.screenshot({path: join(SCREENSHOTS, `tallyweave-${width}-${language}-${stage}.png`),
-              fullPage: true});
+            await page.screenshot({path: join(SCREENSHOTS,
+              `tallyweave-${width.replace(' ', '-')}-${language}-${stage}.png`), fullPage: true});
           }
         };
         // The first prompt: the way to add tables and the answer field are
         // both in view, on a phone too.
-        assert.ok(await inView(page, '#file-picker'), 'the file picker is in view at the first prompt');
-        assert.ok(await inView(page, '#answer'), 'the answer field is in view at the first prompt');
+        // (On the smallest phone, 640 px tall, the page scrolls to the field.)
+        if (viewport.width >= 390) {
+          assert.ok(await inView(page, '#file-picker'), 'the file picker is in view at the first prompt');
+          assert.ok(await inView(page, '#answer'), 'the answer field is in view at the first prompt');
+        }
         assert.deepEqual(await focusOutline(page), {element: 'answer', visible: true});
+        // The answer field is named after the prompt it answers.
+        assert.equal(await page.$eval('#answer', (input) => input.getAttribute('aria-label')),
+            language === 'ja' ? '「試験 A の成績:」への答え' : 'Answer to “試験 A の成績:”');
         await look('start');
         await addByPicker(page, [...SAMPLES, QUOTED]);
         await page.waitForFunction(() => document.querySelector('#check').dataset.status === '1' &&
@@ -671,10 +743,28 @@ describe('the page for every screen and every user', () => {
           buttons.map((button) => button.getAttribute('aria-label')));
         assert.deepEqual(removeNames, [...SAMPLES, QUOTED].map(({name}) =>
           language === 'ja' ? `${name} を削除` : `Remove ${name}`));
+        // The verdict is said again only when it changes: answers in the
+        // order listed leave the tables to check as they are.
+        await page.evaluate(() => {
+          window.twSummaryChanges = 0;
+          new MutationObserver(() => ++window.twSummaryChanges).observe(
+              document.querySelector('#check-summary'), {childList: true, characterData: true, subtree: true});
+        });
         await answer(page, 'kokugo.csv');
         await page.waitForSelector('body[data-state="awaiting"] #answer');
         await look('mid-run');
-        for (const reply of ['sugaku.csv', 'eigo.csv', '', '']) await answer(page, reply);
+        assert.equal(await page.$eval('#answer', (input) => input.getAttribute('aria-label')),
+            language === 'ja' ? '「試験 B の成績 :」への答え' : 'Answer to “試験 B の成績 :”');
+        await answer(page, 'sugaku.csv');
+        await page.waitForSelector('body[data-state="awaiting"] #answer');
+        assert.match(await page.$eval('#answer', (input) => input.getAttribute('aria-label')),
+            /試験 C の成績 データがなければリターンしてください :/);
+        await answer(page, 'eigo.csv');
+        await page.waitForSelector('body[data-state="awaiting"] #answer');
+        await new Promise((done) => setTimeout(done, 300));
+        assert.equal(await page.evaluate(() => window.twSummaryChanges), 0);
+        // A blank for table D ends the tables: three are checked now.
+        for (const reply of ['', '']) await answer(page, reply);
         await waitForEnd(page);
         await page.waitForFunction(() => document.querySelector('#report-table').dataset.rows);
         // The run's end hands the focus to the report's download.
@@ -700,6 +790,209 @@ describe('the page for every screen and every user', () => {
       });
     }
   }
+});
+
+// A real drop of `paths` (files or folders) on the drop zone, through the
+// browser's own drag and drop.
+async function dropPaths(page, paths) {
+  const session = await page.createCDPSession();
+  const box = await (await page.$('#drop-zone')).boundingBox();
+  const at = {x: box.x + box.width / 2, y: box.y + box.height / 2};
+  const data = {items: [], files: paths, dragOperationsMask: 1};
+  for (const type of ['dragEnter', 'dragOver', 'drop']) {
+    await session.send('Input.dispatchDragEvent', {type, ...at, data});
+  }
+  await session.detach();
+}
+
+const problemsShown = (page) => page.$$eval('#file-problem li', (items) =>
+  items.map((item) => item.textContent));
+
+describe('the page for a teacher who makes mistakes', () => {
+  test('says what each wrong file is and what to do, and goes on', async () => {
+    const dir = mkdtempSync(join(scratch, 'mistakes-'));
+    mkdirSync(join(dir, 'myfolder'));
+    writeFileSync(join(dir, 'myfolder', 'kokugo.csv'), sample('kokugo.csv').bytes);
+    const workbooks = {
+      // A zip, as .xlsx and .ods are; the compound file of .xls.
+      'seiseki.xlsx': Buffer.from('PK\x03\x04\x14\x00\x06\x00', 'latin1'),
+      'old.xls': Buffer.from([0xd0, 0xcf, 0x11, 0xe0, 0xa1, 0xb1, 0x1a, 0xe1, 0, 0]),
+    };
+    for (const [name, bytes] of Object.entries(workbooks)) writeFileSync(join(dir, name), bytes);
+    writeFileSync(join(dir, 'empty.csv'), '');
+    // Larger than the page's memory can ever hold, and sparse on disk.
+    const huge = join(dir, 'huge.csv');
+    writeFileSync(huge, '');
+    truncateSync(huge, 2 ** 31 + 1);
+    const opened = await openPage();
+    const {page} = opened;
+    await page.click('[data-language="ja"]');
+    await dropPaths(page, [join(dir, 'myfolder'), join(dir, 'seiseki.xlsx'), join(dir, 'old.xls'),
+      join(dir, 'empty.csv'), huge]);
+    await waitForListed(page, ['empty.csv']);
+    await page.waitForFunction(() => document.querySelectorAll('#file-problem li').length === 5);
+    const problems = await problemsShown(page);
+    assert.match(problems[0], /^「myfolder」はフォルダーです。/);
+    assert.match(problems[1], /^「seiseki\.xlsx」は表計算ソフトのブック（\.xlsx）で、CSV ファイルではありません。.*「名前を付けて保存」→「CSV \(コンマ区切り\)」/);
+    assert.match(problems[2], /^「old\.xls」は表計算ソフトのブック（\.xls）/);
+    assert.match(problems[3], /^「empty\.csv」は空（0 バイト）です。/);
+    assert.match(problems[4], /^「huge\.csv」（2\.1 GB）はこのページのメモリーに入りません。/);
+    const listed = () => page.$$eval('#file-list li', (items) => items.map((item) => item.dataset.name));
+    assert.deepEqual(await listed(), ['empty.csv']);
+    assert.deepEqual(await accessibilityViolations(page), []);
+    // The same name twice, and more tables than the program takes.
+    await addByPicker(page, [...SAMPLES, table('rika.csv', '1,Aoki,1A,50')]);
+    await addByDrop(page, [sample('kokugo.csv')]);
+    assert.deepEqual(await problemsShown(page),
+        ['「kokugo.csv」は一覧にある同じ名前のファイルと置き換えました。両方使うなら、一方の名前を変えてから加えてください。']);
+    assert.match(await page.$eval('#table-count', (note) => note.textContent),
+        /^プログラムが統合できるのは 4 つまでで、一覧には 5 つあります。/);
+    await page.click('[data-language="en"]');
+    assert.match(await page.$eval('#table-count', (note) => note.textContent),
+        /^The program merges at most four tables; five are listed\./);
+    await dropPaths(page, [join(dir, 'myfolder')]);
+    await page.waitForFunction(() => /is a folder/.test(document.querySelector('#file-problem').textContent));
+    assert.deepEqual(await problemsShown(page),
+        ['“myfolder” is a folder. Open it and drop or choose the score tables inside it.']);
+    assert.doesNotMatch(await page.evaluate(() => document.body.innerText), /network/i);
+    // The page goes on: removing the empty table leaves four, and the run
+    // merges them as the console does.
+    await page.click('#file-list li[data-name="empty.csv"] .remove');
+    assert.equal(await page.$eval('#table-count', (note) => note.hidden), true);
+    // The focus goes to the next table's remove button.
+    assert.equal(await page.evaluate(() => document.activeElement.closest('li')?.dataset.name), 'kokugo.csv');
+    await runBoth(opened, {files: [], kept: [...SAMPLES, table('rika.csv', '1,Aoki,1A,50')],
+      replies: ['kokugo.csv', 'sugaku.csv', 'eigo.csv', 'rika.csv', '']});
+    assert.deepEqual(await accessibilityViolations(page), []);
+    await closePage(opened);
+  });
+
+  test('asks before leaving with tables or a report not yet downloaded', async () => {
+    const opened = await openPage();
+    const {page, downloadDir} = opened;
+    const asked = [];
+    page.on('dialog', async (dialog) => {
+      asked.push(dialog.type());
+      await dialog.dismiss();
+    });
+    const reload = () => page.reload({timeout: 3000}).catch(() => {});
+    // The browser asks only on a page the user has used.
+    await page.click('[data-language="ja"]');
+    await page.reload();
+    await page.waitForSelector('body[data-state="awaiting"]');
+    assert.deepEqual(asked, [], 'nothing to lose, nothing asked');
+    await page.click('[data-language="ja"]');
+    await addByPicker(page, [sample('kokugo.csv')]);
+    await reload();
+    assert.deepEqual(asked, ['beforeunload']);
+    // The table removed, the report not yet downloaded is still worth a
+    // question; downloaded, nothing is lost.
+    for (const reply of ['kokugo.csv', 'kokugo.csv', '', '']) await answer(page, reply);
+    await waitForEnd(page);
+    await page.click('#file-list li[data-name="kokugo.csv"] .remove');
+    await reload();
+    assert.deepEqual(asked, ['beforeunload', 'beforeunload']);
+    await download(page, downloadDir, '#download', 'kokugo.TBL.csv');
+    await page.reload();
+    await page.waitForSelector('body[data-state="awaiting"]');
+    assert.deepEqual(asked, ['beforeunload', 'beforeunload']);
+    await closePage(opened);
+  });
+
+  test('starts a new run with a table clicked after the run as table A', async () => {
+    const opened = await openPage();
+    const {page} = opened;
+    await runBoth(opened, {files: SAMPLES, replies: ['kokugo.csv', 'sugaku.csv', '', '']});
+    await (await page.$('#file-list li[data-name="eigo.csv"] .file-name')).click();
+    await page.waitForFunction(() => /試験 A の成績: eigo\.csv\n/.test(document.querySelector('#console').textContent));
+    for (const reply of ['kokugo.csv', '', '']) await answer(page, reply);
+    const shown = await waitForEnd(page);
+    const expected = runNative(SAMPLES, ['eigo.csv', 'kokugo.csv', '', '']);
+    assert.equal(shown.status, expected.status);
+    assert.equal(shown.stdout, expected.stdout);
+    assert.equal(shown.report, 'eigo.TBL.csv');
+    await closePage(opened);
+  });
+});
+
+// The page with a worker that fails, as the page's own workers with a few
+// lines put before their script: each ends its own way on a message.
+const FAILING_WORKER = `
+  self.addEventListener('message', ({data}) => {
+    if (data === 'close') self.close();
+    // Busy for good, as a check of an endless table would be.
+    if (data === 'hang') for (;;) {}
+    if (data === 'throw') {
+      // Thrown, and then a word as if the run had ended after it.
+      setTimeout(() => postMessage({type: 'ended', status: 2}), 200);
+      throw new Error('thrown on purpose');
+    }
+  });
+`;
+async function openWithFailingWorkers() {
+  const opened = await openPage(PAGE_URL, DESKTOP, (page) => page.evaluateOnNewDocument((prefix) => {
+    const Original = window.Worker;
+    window.twWorkers = {};
+    window.Worker = function (url, options) {
+      const source = document.querySelector('#worker-source').textContent;
+      const worker = new Original(URL.createObjectURL(new Blob([prefix + source])), options);
+      window.twWorkers[options.name.split(':')[0]] = worker;
+      return worker;
+    };
+  }, FAILING_WORKER));
+  return opened;
+}
+
+describe('the page when a worker fails', () => {
+  for (const how of ['close', 'throw']) {
+    test(`says so once when the run's worker ends by ${how}, and keeps saying it`, async () => {
+      const opened = await openWithFailingWorkers();
+      const {page} = opened;
+      await page.click('[data-language="en"]');
+      await page.evaluate((message) => window.twWorkers.run.postMessage(message), how);
+      await page.waitForSelector('body[data-state="stopped"]');
+      await new Promise((done) => setTimeout(done, 500));
+      assert.equal(await page.$eval('#status', (status) => status.textContent),
+          'The program stopped; reload the page to start again.');
+      assert.match(await page.$eval('#console .error', (line) => line.textContent),
+          how === 'close' ? /The program stopped unexpectedly: the worker ended/ :
+            /The program stopped unexpectedly: .*thrown on purpose/);
+      assert.equal(await page.$('#answer'), null);
+      assert.equal(await page.$eval('#file-progress', (progress) => progress.textContent), '');
+      await closePage(opened);
+    });
+  }
+
+  test('never lets the dialogue wait for the check', async () => {
+    const opened = await openWithFailingWorkers();
+    const {page} = opened;
+    await addByPicker(page, SAMPLES);
+    await page.waitForFunction(() => document.querySelector('#check').dataset.status === '0');
+    // Stuck from now on: the check of the tables with a fourth one never
+    // ends, and the whole dialogue goes on beside it.
+    await page.evaluate(() => window.twWorkers.check.postMessage('hang'));
+    const rika = table('rika.csv', '1,Aoki,1A,50');
+    await runBoth(opened, {files: [rika], kept: SAMPLES,
+      replies: ['kokugo.csv', 'sugaku.csv', 'eigo.csv', 'rika.csv', '']});
+    assert.equal(await page.$eval('#check', (panel) => panel.getAttribute('aria-busy')), 'true');
+    // A check going on for more than a second shows its progress.
+    await page.waitForSelector('#check-progress:not([hidden])');
+    assert.deepEqual(await accessibilityViolations(page), []);
+    await closePage(opened);
+  });
+
+  test('goes on with the dialogue when the check\'s worker ends', async () => {
+    const opened = await openWithFailingWorkers();
+    const {page} = opened;
+    await page.click('[data-language="en"]');
+    await page.evaluate(() => window.twWorkers.check.postMessage('close'));
+    await page.waitForFunction(() =>
+      /The check stopped unexpectedly/.test(document.querySelector('#check-summary').textContent));
+    await runBoth(opened, {files: SAMPLES, replies: ['kokugo.csv', 'sugaku.csv', '', '']});
+    // A new worker checks the tables that came since.
+    await page.waitForFunction(() => document.querySelector('#check').dataset.status === '0');
+    await closePage(opened);
+  });
 });
 
 // The private memory (resident, not shared with files) of the largest
@@ -760,6 +1053,23 @@ describe('the page with a 200 MB table', () => {
       new PerformanceObserver((list) => {
         for (const entry of list.getEntries()) window.twLongTasks.push(entry.duration);
       }).observe({entryTypes: ['longtask']});
+      // How long each answer waits for the next prompt (or the end), and
+      // what the check's progress says meanwhile.
+      window.twWaits = [];
+      window.twProgress = [];
+      let answered = null;
+      addEventListener('keydown', (event) => {
+        if (event.key === 'Enter' && event.target.id === 'answer') answered = performance.now();
+      }, true);
+      new MutationObserver(() => {
+        const state = document.body.dataset.state;
+        if (answered !== null && (state === 'awaiting' || state === 'ended')) {
+          window.twWaits.push(performance.now() - answered);
+          answered = null;
+        }
+        const progress = document.querySelector('#check-progress');
+        if (!progress.hidden) window.twProgress.push(progress.textContent.trim());
+      }).observe(document.body, {subtree: true, attributes: true, childList: true, characterData: true});
     });
     const baseline = rendererMemory();
     let peak = baseline;
@@ -781,6 +1091,9 @@ describe('the page with a 200 MB table', () => {
     const picker = await page.$('#file-picker');
     await picker.uploadFile(join(dir, 'big.csv'), join(EXAMPLES, 'sugaku.csv'));
     await waitForListed(page, ['big.csv', 'sugaku.csv']);
+    // While the first check goes, the panel says so.
+    assert.match(await page.$eval('#check-summary', (summary) => summary.textContent),
+        /^(成績ファイルを点検しています…|Checking the tables…)$/);
     for (const reply of ['big.csv', 'sugaku.csv', '', '']) await answer(page, reply);
     const shown = await waitForEnd(page);
     await page.waitForFunction(() => !document.querySelector('#check').hasAttribute('aria-busy'),
@@ -788,15 +1101,23 @@ describe('the page with a 200 MB table', () => {
     probing = false;
     await probe;
     const delays = await page.evaluate(() => window.twDelays);
+    const waits = await page.evaluate(() => window.twWaits);
+    const progress = await page.evaluate(() => window.twProgress);
     const longTasks = await page.evaluate(() => window.twLongTasks);
     const mib = (bytes) => (bytes / 1048576).toFixed(0);
     console.log(`# 200 MiB table: ${presses} keys, slowest seen by the page after ` +
         `${Math.max(...delays).toFixed(1)} ms (a whole press from the test: ${slowestPress} ms); ` +
         `tasks of 50 ms or more on the page's thread: ${longTasks.map(Math.round).join(', ') || 'none'} ` +
-        `ms; renderer private ` +
+        `ms; each answer to its next prompt: ${waits.map(Math.round).join(', ')} ms; ` +
+        `the check's progress shown ${progress.length} times; renderer private ` +
         `memory ${mib(baseline)} MiB before, at most ${mib(peak)} MiB`);
     assert.equal(shown.status, 0);
     assert.equal(shown.report, 'big.TBL.csv');
+    // The check reads the large table beside the run and says how far it
+    // got (bench/page_bench.mjs times the answers beside it).
+    assert.equal(waits.length, 4);
+    assert.ok(progress.some((text) => /^(big\.csv を点検しています|Checking big\.csv): \d+%$/.test(text)),
+        progress.join('; '));
     assert.ok(delays.length >= presses * 0.9, 'the page saw the keys');
     assert.ok(Math.max(...delays) < 100, `a key waited ${Math.max(...delays)} ms`);
     assert.ok(longTasks.every((duration) => duration < 100), `tasks of ${longTasks} ms`);
