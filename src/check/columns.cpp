@@ -264,6 +264,15 @@ TableColumns ColumnSurvey::Result() const {
     // column is named for it.
     if (!meant.has(Role::kCode)) meant.column[IndexOf(Role::kCode)] = second_number;
     ByContents(meant, /*header=*/true);
+    // A role still open stands where tallyweave takes it, when the header's
+    // word there says nothing and no other role is meant there.
+    for (std::size_t r = 0; r < kRoleCount; ++r) {
+      const bool used = std::find(meant.column.begin(), meant.column.end(), r) != meant.column.end();
+      if (meant.column[r] == kNoCell && r < header_cells_ && words_[r] == HeaderWord::kNone &&
+          !used) {
+        meant.column[r] = r;
+      }
+    }
   } else {
     // Without a header, tallyweave's order stands unless the contents say
     // otherwise: the names stand in another column, or the rows have fewer

@@ -46,6 +46,11 @@ TEST(ColumnsTest, TallyweavesOrderStandsWhereTheTableKeepsIt) {
                   .is_tallyweaves());
   EXPECT_TRUE(ColumnsOf({"番号,なまえ,くみ,1回目", "1,山田太郎,1,80", "2,佐藤花子,2,70"})
                   .is_tallyweaves());
+  // Words no list knows, over values that repeat (a statistics export):
+  // the columns stand where tallyweave takes them.
+  EXPECT_TRUE(ColumnsOf({"番号,\"全国・都道府県\",\"男女別\",\"2019年\"", "1,全国,男女計,\"126,167\"",
+                         "2,全国,男,\"61,411\"", "3,全国,女,\"64,756\""})
+                  .is_tallyweaves());
   // Columns after the four change nothing.
   EXPECT_TRUE(ColumnsOf({"番号,氏名,組,得点,備考", "1,山田,3A,80,転入"}).is_tallyweaves());
   const TableColumns header = ColumnsOf({"受験番号,氏名,個別記号,得点"});
