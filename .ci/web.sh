@@ -7,12 +7,11 @@
 # so that the screenshots are readable, node and npm, the browser driver and
 # axe-core from npm), builds
 # the native program and the page, runs the golden end-to-end cases against
-# the WebAssembly program under node, drives the page in headless Chromium
-# against the native program and the native check, and packs the Linux
-# packages (and the Windows .zip, when .ci/windows.sh has built it) again
-# with the page inside. Every step is bounded in time; the timings are
-# printed at the end. Needs root for the installs; nothing here uses the
-# network but the installs.
+# the WebAssembly program under node, and drives the page in headless
+# Chromium against the native program and the native check (tools/dist.sh
+# puts the page into the packages). Every step is bounded in time; the
+# timings are printed at the end. Needs root for the installs; nothing here
+# uses the network but the installs.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/prologue.sh"
 
