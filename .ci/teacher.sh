@@ -17,11 +17,15 @@ source "$(dirname "${BASH_SOURCE[0]}")/prologue.sh"
 user=teacher
 fresh="$root/build/teacher-root"
 
-# Unmounts what an earlier run left mounted in the root, innermost first.
+# Unmounts what an earlier run left mounted in the root, innermost first; a
+# mount that a process left behind in the root still holds is let go of
+# lazily, as soon as that process ends.
 release_root() {
   local mount
   for mount in dev/pts dev proc; do
-    if mountpoint -q "$fresh/$mount"; then umount "$fresh/$mount"; fi
+    if mountpoint -q "$fresh/$mount"; then
+      umount "$fresh/$mount" 2>/dev/null || umount --lazy "$fresh/$mount"
+    fi
   done
 }
 trap release_root EXIT
@@ -38,6 +42,7 @@ chroot "$fresh" useradd --create-home --shell /bin/bash "$user"
 echo "$user ALL=(ALL) NOPASSWD: ALL" >"$fresh/etc/sudoers.d/$user"
 chmod 440 "$fresh/etc/sudoers.d/$user"
 cp /etc/resolv.conf "$fresh/etc/resolv.conf"
+echo "127.0.1.1 $(hostname)" >>"$fresh/etc/hosts"  # sudo looks its host up
 # luit makes terminals of its own; apt and man need /proc.
 mount -t proc proc "$fresh/proc"
 mount --bind /dev "$fresh/dev"

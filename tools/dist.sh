@@ -43,6 +43,14 @@ if [[ -z "${SOURCE_DATE_EPOCH:-}" ]]; then
 fi
 export SOURCE_DATE_EPOCH
 
+# packed COMMAND...: runs cpack's COMMAND so that nothing of the machine
+# reaches the archives: the folders cpack makes for itself, and the .deb's
+# own members, get their modes from the umask; a .zip stores local times,
+# here those of UTC.
+packed() {
+  (umask 022 && TZ=UTC "$@")
+}
+
 # make_release SOURCE OUT: the page, the Linux and the Windows packages and
 # the sample tables, built from the checkout at SOURCE in SOURCE/build/dist
 # (the page in SOURCE/build/wasm), with every download left in OUT.
@@ -59,14 +67,14 @@ make_release() {
   local linux="$source/build/dist/linux"
   timeout 1200 cmake -S "$source" --preset release -B "$linux" -DTW_WEB_PAGE="$page" >/dev/null
   timeout 1200 cmake --build "$linux" -j "$(nproc)"
-  (cd "$linux" && rm -f ./*.deb ./*.tar.gz && timeout 600 cpack >/dev/null)
+  (cd "$linux" && rm -f ./*.deb ./*.tar.gz && packed timeout 600 cpack >/dev/null)
 
   echo "== dist: Windows (.zip)"
   local windows="$source/build/dist/windows"
   timeout 1200 cmake -S "$source" --preset windows -B "$windows" -DTW_BUILD_TESTS=OFF \
     -DTW_WEB_PAGE="$page" >/dev/null
   timeout 1200 cmake --build "$windows" -j "$(nproc)"
-  (cd "$windows" && rm -f ./*.zip && timeout 600 cpack -G ZIP >/dev/null)
+  (cd "$windows" && rm -f ./*.zip && packed timeout 600 cpack -G ZIP >/dev/null)
 
   rm -rf "$out"
   mkdir -p "$out"

@@ -39,8 +39,11 @@ JAPANESE = "## ダウンロードから統合表まで"
 # The subsections whose blocks make each session, by their English headings.
 SESSIONS = {"deb": "On Debian or Ubuntu", "tar.gz": "On another Linux"}
 CHECK = "4. Check the tables before the merge"
-# How long one session may take: it installs luit and man-db.
+# How long one session may take: it installs luit and man-db. A session
+# that shows nothing for IDLE_SECONDS waits for something the README does
+# not give (a prompt that differs from the table's, say) and is ended.
 SESSION_SECONDS = 600
+IDLE_SECONDS = 60
 TERMINAL = "export LANG=C.UTF-8 TERM=xterm MANPAGER=cat\n"
 
 
@@ -102,7 +105,15 @@ class Session:
 
     def run(self):
         deadline = time.monotonic() + SESSION_SECONDS
-        while time.monotonic() < deadline:
+        heard = time.monotonic()
+        while True:
+            now = time.monotonic()
+            if now > deadline or now - heard > IDLE_SECONDS:
+                os.kill(self.pid, 9)
+                self.output += (f"\n[ended: the session took longer than {SESSION_SECONDS} s]"
+                                if now > deadline else
+                                f"\n[ended: nothing shown for {IDLE_SECONDS} s]")
+                break
             ready, _, _ = select.select([self.terminal], [], [], 1.0)
             if ready:
                 try:
@@ -111,11 +122,9 @@ class Session:
                     data = b""
                 if not data:
                     break
+                heard = now
                 self.output += data.decode("utf-8", "replace")
                 self.answer_prompts()
-        else:
-            os.kill(self.pid, 9)
-            self.output += f"\n[the session took longer than {SESSION_SECONDS} s]"
         _, status = os.waitpid(self.pid, 0)
         os.close(self.terminal)
         return os.waitstatus_to_exitcode(status)
@@ -152,8 +161,9 @@ def run_session(root, user, name, blocks, prompts, report):
     if "man " in "".join(blocks):
         if "troff" in session.output:
             problems.append("man warns")
-        # A Japanese line that only the manual page shows.
-        if "リターンを押すと閉じます。" not in session.output:
+        # A Japanese line that only the manual page shows; man marks bold
+        # letters by striking them over (a letter, a backspace, the letter).
+        if "リターンを押すと閉じます。" not in re.sub(r".\x08", "", session.output):
             problems.append("man shows no Japanese text")
     print(f"== {name}: {len(blocks)} command blocks, {session.answered} answers, "
           f"report ~/{report}: " + ("; ".join(problems) if problems else "as the README says"))
