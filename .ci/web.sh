@@ -8,12 +8,11 @@
 # axe-core from npm), builds
 # the native program and the page, runs the golden end-to-end cases against
 # the WebAssembly program under node, drives the page in headless Chromium
-# against the native program and the native check, runs the page's
-# benchmark once (bench/page_bench.mjs) so that it keeps working, and packs
-# the Linux packages (and the Windows .zip, when .ci/windows.sh has built it) again
-# with the page inside. Every step is bounded in time; the timings are
-# printed at the end. Needs root for the installs; nothing here uses the
-# network but the installs.
+# against the native program and the native check, and runs the page's
+# benchmark once (bench/page_bench.mjs) so that it keeps working
+# (tools/dist.sh puts the page into the packages). Every step is bounded in
+# time; the timings are printed at the end. Needs root for the installs;
+# nothing here uses the network but the installs.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/prologue.sh"
 

@@ -110,7 +110,9 @@ of exam number, name, individual code and score), matches examinees by name
 and individual code, and writes one comma-separated report with a row per
 examinee. Its texts and reports are Shift_JIS (code page 932). A second
 program, tallyweave-check, reads the same tables by the same rules and says,
-before the merge, where the report will not show what a file seems to say.")
+before the merge, where the report will not show what a file seems to say.
+The manual pages quote the programs' Japanese texts, which only a UTF-8 locale
+shows: on a minimal system, read them with LC_ALL=C.UTF-8 man tallyweave.")
 set(CPACK_RESOURCE_FILE_README ${PROJECT_SOURCE_DIR}/README.md)
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)

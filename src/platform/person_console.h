@@ -1,8 +1,9 @@
 // What a program that speaks to a person needs of the machine beyond the
 // Platform: in which encoding the person's console shows text and file
 // names come, a way to write such text, and whether the program has a
-// console window of its own. The console program writes CP932 bytes only
-// and needs none of it; the table check speaks to a person.
+// console window of its own. The table check speaks to a person; the
+// console program writes CP932 bytes only and asks just whether its
+// window is its own.
 //
 // The real implementation is the same object as the Platform, in the same
 // file per operating system; tests use a fake.
@@ -28,8 +29,10 @@ class PersonConsole {
   // Writes text in UserTextEncoding() to standard output.
   virtual void WriteUserText(std::string_view text) = 0;
   // True when the program has a console window of its own that closes when
-  // it ends (started by a double-click, or by files dropped on it), so that
-  // it should wait for Return before ending.
+  // it ends (started by a double-click, or by files dropped on it) and its
+  // standard streams are that window, so that it should wait for Return
+  // before ending. False for a program started from a console or a script,
+  // or whose streams are redirected.
   virtual bool OwnsConsoleWindow() = 0;
 };
 

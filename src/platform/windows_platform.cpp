@@ -342,22 +342,30 @@ class WindowsPlatform final : public Platform, public PersonConsole {
 
   // The process is alone on its console when Windows made the console for
   // it: started from Explorer, or with files dropped on it. Started from a
-  // command prompt, the prompt shares the console.
+  // command prompt, the prompt shares the console. A program that was
+  // given a console of its own but streams from elsewhere (a script's
+  // pipes) has nobody at that window to press Return.
   bool OwnsConsoleWindow() override {
     DWORD processes[2];
-    return ::GetConsoleProcessList(processes, 2) == 1;
+    if (::GetConsoleProcessList(processes, 2) != 1) return false;
+    for (const DWORD stream : {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE}) {
+      if (!IsConsole(::GetStdHandle(stream))) return false;
+    }
+    return true;
   }
 
  private:
+  // Whether a standard handle is a console rather than a file or a pipe.
+  static bool IsConsole(HANDLE handle) {
+    DWORD mode = 0;
+    return handle != nullptr && handle != INVALID_HANDLE_VALUE && ::GetConsoleMode(handle, &mode);
+  }
+
   // The console that standard output writes to, or nullptr when it is
   // redirected to a file or a pipe.
   static HANDLE StandardOutputConsole() {
     const HANDLE output = ::GetStdHandle(STD_OUTPUT_HANDLE);
-    DWORD mode = 0;
-    if (output == nullptr || output == INVALID_HANDLE_VALUE || !::GetConsoleMode(output, &mode)) {
-      return nullptr;
-    }
-    return output;
+    return IsConsole(output) ? output : nullptr;
   }
 
   static DWORD DesiredAccess(Access access) {

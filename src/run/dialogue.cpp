@@ -60,4 +60,8 @@ void ShowClosingPrompt(Console& console) {
   console.Write(u8"(///5x,'よければリターンしてください・・・・・',$)");
 }
 
+void PromptToCloseWindow(Console& console) {
+  console.Write(u8"(/1x,'リターンを押すと閉じます。',$)");
+}
+
 }  // namespace tw

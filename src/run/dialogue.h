@@ -23,6 +23,9 @@ void ShowTableCount(Console& console, std::int32_t table_index, std::string_view
                     std::int32_t count, std::int32_t running_total);
 void ShowGrandTotal(Console& console, std::int32_t total);
 void ShowClosingPrompt(Console& console);
+// After a failure report, in a console window that closes when the program
+// ends: says that Return closes it.
+void PromptToCloseWindow(Console& console);
 
 }  // namespace tw
 

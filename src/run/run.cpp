@@ -1,7 +1,9 @@
 #include "run/run.h"
 
+#include <array>
 #include <cstddef>
 #include <new>
+#include <span>
 #include <string_view>
 #include <type_traits>
 
@@ -15,6 +17,7 @@
 #include "tables/record_store.h"
 #include "textio/bytes.h"
 #include "textio/channels.h"
+#include "textio/line_input.h"
 
 namespace tw {
 namespace {
@@ -131,9 +134,29 @@ void RunSteps(Channels& io, RunState& state, RunObserver& observer) {
   console.WaitForReturn();
 }
 
-}  // namespace
+// The console's bytes for a wait that nothing follows: its end, or a
+// failure to read, ends the wait like Return does.
+class ConsoleBytes final : public ByteSource {
+ public:
+  explicit ConsoleBytes(Platform& platform) : platform_(platform) {}
+  IoResult Fill(std::span<char> buffer) override { return platform_.ReadStandardInput(buffer); }
 
-int RunTallyWeave(Platform& platform, RunObserver& observer) {
+ private:
+  Platform& platform_;
+};
+
+// Keeps a window that closes with the program open over the failure report
+// until Return is pressed. Every unit is closed by now, so the wait cannot
+// end in a second report.
+void WaitBeforeWindowCloses(Platform& platform, Console& console) {
+  PromptToCloseWindow(console);
+  std::array<char, 80> storage;
+  LineReader reader(storage);
+  ConsoleBytes source(platform);
+  reader.WaitForReturn(source);
+}
+
+int Run(Platform& platform, RunObserver& observer, PersonConsole* person) {
   Channels io(platform);
   RunState& state = FreshRunState();
   int status = kExitNormal;
@@ -146,13 +169,27 @@ int RunTallyWeave(Platform& platform, RunObserver& observer) {
   if (state.report_lines_done && io.report_closed_whole()) {
     observer.ReportWritten(state.report_name.view());
   }
+  if (status == kExitFailure && person != nullptr && person->OwnsConsoleWindow()) {
+    WaitBeforeWindowCloses(platform, io.console());
+  }
   observer.RunEnded(status);
   return status;
 }
 
+}  // namespace
+
+int RunTallyWeave(Platform& platform, RunObserver& observer) {
+  return Run(platform, observer, nullptr);
+}
+
 int RunTallyWeave(Platform& platform) {
   RunObserver nobody;
-  return RunTallyWeave(platform, nobody);
+  return Run(platform, nobody, nullptr);
+}
+
+int RunTallyWeave(Platform& platform, PersonConsole& person) {
+  RunObserver nobody;
+  return Run(platform, nobody, &person);
 }
 
 }  // namespace tw

@@ -4,6 +4,7 @@
 
 #include <string_view>
 
+#include "platform/person_console.h"
 #include "platform/platform.h"
 
 namespace tw {
@@ -44,6 +45,13 @@ class RunObserver {
 int RunTallyWeave(Platform& platform, RunObserver& observer);
 // The same, with nobody told.
 int RunTallyWeave(Platform& platform);
+// The program's own run, with nobody told. A console window of the
+// program's own (`person`.OwnsConsoleWindow(): started by a double-click or
+// a drop) closes the moment the program ends, and would take a failure
+// report with it: there a run that ends with one then says that Return
+// closes the window and waits for it, however that wait ends. Anywhere else
+// it is the run above, byte for byte and with the same status.
+int RunTallyWeave(Platform& platform, PersonConsole& person);
 
 }  // namespace tw
 

@@ -11,6 +11,7 @@
 
 #include "support/allocation_count.h"
 #include "support/expected_blocks.h"
+#include "support/fake_person_console.h"
 #include "support/fake_platform.h"
 #include "support/marked_platform.h"
 #include "support/sjis.h"
@@ -228,6 +229,55 @@ TEST_F(RunTest, ANormalRunEndsWithTheClosingPromptAndNoLineEnd) {
   rule[0] = ' ';
   EXPECT_TRUE(platform_.console_output().ends_with(
       CrLfLines({rule, "", "", ""}) + Sjis("     よければリターンしてください・・・・・")));
+}
+
+// A console window of the program's own closes when the program ends: a
+// run that ends with a failure report there says that Return closes the
+// window and waits for it. Every other run, and every run from a console
+// or a script, is the same as without a window, byte for byte.
+TEST(OwnWindowTest, OnlyAFailureReportInAWindowOfItsOwnWaitsForReturn) {
+  const struct {
+    const char* answers;
+    int status;
+  } cases[] = {
+      {"a.csv\nmissing.csv\n\n", kExitFailure},  // a name that does not exist
+      {"a.csv\nb.csv\n", kExitFailure},          // the console input ends
+      {"a.csv\nb.csv\n\n\n", kExitNormal},
+      {"nodot\n\n", kExitInputError},  // the program's own message waits already
+  };
+  for (const auto& c : cases) {
+    for (const bool own_window : {false, true}) {
+      SCOPED_TRACE(std::string(c.answers) + (own_window ? " in a window of its own" : ""));
+      FakePlatform plain;
+      FakePlatform windowed;
+      for (FakePlatform* platform : {&plain, &windowed}) {
+        for (const char* name : {"a.csv", "b.csv", "nodot"}) {
+          platform->AddFile(name, "1,X,1A,10\r\n");
+        }
+        platform->SetDateText(kDate);
+        platform->SetConsoleInput(c.answers);
+      }
+      testing::FakePersonConsole person;
+      person.own_window = own_window;
+      ASSERT_EQ(RunTallyWeave(plain), c.status);
+      ASSERT_EQ(RunTallyWeave(windowed, person), c.status);
+
+      EXPECT_EQ(windowed.error_output(), plain.error_output());
+      EXPECT_EQ(windowed.Exists("a.TBL.csv"), plain.Exists("a.TBL.csv"));
+      if (plain.Exists("a.TBL.csv")) {
+        EXPECT_EQ(windowed.file("a.TBL.csv").bytes, plain.file("a.TBL.csv").bytes);
+      }
+      EXPECT_EQ(windowed.open_handles(), 0);
+      if (own_window && c.status == kExitFailure) {
+        EXPECT_EQ(windowed.console_output(),
+                  plain.console_output() + "\r\n" + Sjis(" リターンを押すと閉じます。"));
+        EXPECT_EQ(windowed.console_reads(), plain.console_reads() + 1);
+      } else {
+        EXPECT_EQ(windowed.console_output(), plain.console_output());
+        EXPECT_EQ(windowed.console_reads(), plain.console_reads());
+      }
+    }
+  }
 }
 
 // What the run tells an observer, in the order it happens.
