@@ -615,19 +615,47 @@ def fifo_table_signal_rows(m, clean):
         m.expect_report_prefix(row, work.report(), full, ends[letter])
 
 
-def control_bytes_row(m):
-    """A malformed line that would drive the user's terminal is shown with
-    '?' for each control byte."""
-    row = "control bytes in a malformed line"
-    m.rows += 1
-    work = Workspace(m.examples, m.root)
-    with open(work.path("sugaku.csv"), "ab") as f:
-        f.write(b"7\x1b]0;PWNED\x07\x1b[2J\r\n")
-    got = run_answering(m.program, work, answers=["kokugo.csv", "sugaku.csv", ""])
-    m.check(row, got.status == 1, "exit status %s" % got.status)
-    m.check(row, b"  7?]0;PWNED??[2J " in got.console, "the line is not shown with '?'")
-    controls = sorted({b for b in got.console if (b < 0x20 and b not in b"\r\n") or b == 0x7F})
-    m.check(row, not controls, "control bytes on the console: %r" % controls)
+def terminal_controls(console):
+    """The bytes of the console that a terminal would carry out rather than
+    show: C0 controls but the line end and TAB, DEL, and C1 bytes (0x80 to
+    0x9F) that are no part of a Shift_JIS character."""
+    found = set()
+    at = 0
+    while at < len(console):
+        byte = console[at]
+        lead = 0x81 <= byte <= 0x9F or 0xE0 <= byte <= 0xFC
+        if lead and at + 1 < len(console) and 0x40 <= console[at + 1] <= 0xFC \
+                and console[at + 1] != 0x7F:
+            at += 2
+            continue
+        if (byte < 0x20 and byte not in b"\t\r\n") or 0x7F <= byte <= 0x9F:
+            found.add(byte)
+        at += 1
+    return sorted(found)
+
+
+def control_bytes_rows(m):
+    """Table bytes that would drive the user's terminal (retitle it, clear
+    it) are shown with '?' for each control byte, wherever the console
+    echoes a table: the line of a format error, the name in the line about
+    five records of one examinee."""
+    five = b"".join(b"9000%d,\x1b]0;PWNED\x07,x,50\r\n" % k for k in range(1, 6))
+    rows = [("control bytes in a malformed line", "sugaku.csv",
+             b"7\x1b]0;PWNED\x07\x1b[2J\r\n", 1, b"  7?]0;PWNED??[2J "),
+            ("a C1 byte in a malformed line", "sugaku.csv", b"7 \x9b1;31mRED\r\n", 1,
+             b"  7 ?1;31mRED "),
+            ("control bytes in a name with five records", "kokugo.csv", five, 1,
+             b" ?]0;PWNED?\r\n")]
+    for row, table, added, status, shown in rows:
+        m.rows += 1
+        work = Workspace(m.examples, m.root)
+        with open(work.path(table), "ab") as f:
+            f.write(added)
+        got = run_answering(m.program, work)
+        m.check(row, got.status == status, "exit status %s" % got.status)
+        m.check(row, shown in got.console, "the bytes are not shown with '?'")
+        controls = terminal_controls(got.console)
+        m.check(row, not controls, "control bytes on the console: %r" % controls)
 
 
 def statically_linked(program):
@@ -710,7 +738,7 @@ def main():
         two_runs_row(m, clean)
         report_name_rows(m, clean)
         fifo_table_signal_rows(m, clean)
-        control_bytes_row(m)
+        control_bytes_rows(m)
         failing_allocation_row(m, clean, library)
     finally:
         shutil.rmtree(root, ignore_errors=True)
