@@ -116,6 +116,21 @@ SysError OpenAloneError(const WideName& path, DWORD code) {
   return OpenError(path, code);
 }
 
+// Whether another program holds a byte-range lock on part of the file: its
+// reads or writes there would fail midway. Asked by taking a lock over the
+// whole file without waiting, and giving it back at once, since a lock kept
+// would stop the others who may read the file while this run writes it. A
+// file system that keeps no locks answers no.
+bool LockedByAnother(HANDLE handle) {
+  OVERLAPPED from_start{};
+  if (::LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD,
+                   MAXDWORD, &from_start)) {
+    ::UnlockFileEx(handle, 0, MAXDWORD, MAXDWORD, &from_start);
+    return false;
+  }
+  return ::GetLastError() == ERROR_LOCK_VIOLATION;
+}
+
 // Writes every byte to a C runtime descriptor; failures are dropped, as the
 // seam asks for the console.
 void WriteAllToDescriptor(int descriptor, std::string_view bytes) {
@@ -185,6 +200,10 @@ class WindowsPlatform final : public Platform, public PersonConsole {
     if (::GetFileType(handle) != FILE_TYPE_DISK) {
       ::CloseHandle(handle);
       return {kNoFile, NotAFile(), 0};
+    }
+    if (LockedByAnother(handle)) {
+      ::CloseHandle(handle);
+      return {kNoFile, {ErrorKind::kInUse, static_cast<int>(ERROR_LOCK_VIOLATION)}, 0};
     }
     return WithSize(handle);
   }

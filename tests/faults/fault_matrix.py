@@ -5,9 +5,12 @@ Runs the program on the sample tables in a directory of its own, once
 cleanly under strace to learn which system call does what, and then once for
 every row of the matrix below: a system call that fails (injected by strace),
 a signal while the program waits for the user or for a table, a FIFO as a
-table, a table that may only be written, a limit on the size of files, two
-runs on one report, a FIFO or a link to a missing file at the report's name,
-control bytes in a malformed line, and memory that runs out after the start.
+table, a table that may only be written, a limit on the size of files (also
+over an old report), two runs on one report (also one between the other's
+creation of the report and its lock), a report held by another program's
+record lock, a FIFO or a link to a missing file at the report's name,
+control bytes in the table bytes the console echoes, and memory that runs
+out after the start or before it.
 Each row checks standard output, the two lines of a failure report on
 standard error, the exit status and the report's bytes, which must be an
 exact prefix of the full report wherever the run ended early: nothing
@@ -535,6 +538,88 @@ def two_runs_row(m, clean):
     m.expect_report_prefix(row, work.report(), masked(clean.report), len(clean.report))
 
 
+def record_lock_rows(m, clean):
+    """A report that another program holds by a record lock (lockf, or an
+    open file description's lock) rather than flock is in use: refused
+    before anything is written, and left as it was."""
+    def lockf(f):
+        fcntl.lockf(f, fcntl.LOCK_EX | fcntl.LOCK_NB)
+
+    def ofd_lock(f):
+        # struct flock: type, whence, start, length (0: to the end), pid
+        fcntl.fcntl(f, fcntl.F_OFD_SETLK, struct.pack("hhqqi", fcntl.F_WRLCK, os.SEEK_SET, 0, 0, 0))
+
+    for row, lock in (("a report held by another program's lockf", lockf),
+                      ("a report held by another program's open file description lock",
+                       ofd_lock)):
+        m.rows += 1
+        work = Workspace(m.examples, m.root)
+        old = b"an old report\r\n" * 10
+        with open(work.path(REPORT), "wb") as f:
+            f.write(old)
+        with open(work.path(REPORT), "r+b") as held:
+            lock(held)
+            got = run_answering(m.program, work)
+        m.check(row, got.status == 2, "exit status %s" % got.status)
+        m.check(row, got.console == shown_up_to_report_name(clean),
+                "console does not end at the report's name")
+        m.expect_failure_report(row, got.error, 2, "",
+                                "File '%s' is in use by another run or program" % REPORT)
+        m.check(row, got.report == old, "the report changed")
+
+
+def old_report_under_a_size_limit_row(m, clean):
+    """A run that fails at its first write over a larger old report leaves
+    the first bytes of its own report and nothing of the old one."""
+    row = "a file-size limit of 10 bytes over an old report of 5000 bytes"
+    m.rows += 1
+    work = Workspace(m.examples, m.root)
+    with open(work.path(REPORT), "wb") as f:
+        f.write(b"o" * 5000)
+    got = run_answering(m.program, work, preexec_fn=lambda: resource.setrlimit(
+        resource.RLIMIT_FSIZE, (10, resource.RLIM_INFINITY)))
+    m.check(row, got.status == 2, "exit status %s" % got.status)
+    m.expect_failure_report(row, got.error, 2, REPORT, os.strerror(27))
+    m.expect_report_prefix(row, got.report, masked(clean.report), 10)
+
+
+def run_between_creation_and_lock_row(m, trace):
+    """A second run that finds the report the first has just created, before
+    the first holds it, writes it whole; the first then holds it, cuts it and
+    writes its own: the file is one report, never a mix of the two."""
+    row = "a second run between the report's creation and its lock"
+    creation = trace.positions(lambda c, a, r, i: c in ("open", "openat")
+                               and '"%s"' % REPORT in a and "O_EXCL" in a)
+    if not creation:
+        m.check(row, False, "the clean run never created the report")
+        return
+    call, _, _, index = trace.calls[creation[0]]
+    m.rows += 1
+    two_tables = ["kokugo.csv", "sugaku.csv", "", ""]
+    alone = run_answering(m.program, Workspace(m.examples, m.root), answers=two_tables)
+    work = Workspace(m.examples, m.root)
+    delay = ["strace", "-qq", "-o", os.devnull, "-e", "trace=" + call,
+             "-e", "inject=%s:delay_exit=3000000:when=%d" % (call, index)]
+    first = subprocess.Popen(delay + [m.program], cwd=work.dir, stdin=subprocess.PIPE,
+                             stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    give_answers(first, two_tables[:1])
+    deadline = time.monotonic() + TIMEOUT
+    while not os.path.exists(work.path(REPORT)) and time.monotonic() < deadline:
+        time.sleep(0.002)
+    second = run_answering(m.program, work)
+    try:
+        out, err = first.communicate(b"".join(a.encode() + b"\n" for a in two_tables[1:]),
+                                     timeout=TIMEOUT)
+    except subprocess.TimeoutExpired:
+        first.kill()
+        out, err = first.communicate()
+    m.check(row, second.status == 0, "second run: exit status %s" % second.status)
+    m.check(row, first.returncode == 0, "first run: exit status %s" % first.returncode)
+    m.check(row, out == alone.console, "first run: console differs from a run alone")
+    m.check(row, err == b"", "first run: stderr %r" % err)
+    m.expect_report_prefix(row, work.report(), masked(alone.report), len(alone.report))
+
+
 def report_name_rows(m, clean):
     """What is at the report's name cannot take it: it is refused at the
     open, before anything is written, and left as it was."""
@@ -736,6 +821,9 @@ def main():
         write_only_row(m)
         file_size_limit_row(m, clean)
         two_runs_row(m, clean)
+        record_lock_rows(m, clean)
+        old_report_under_a_size_limit_row(m, clean)
+        run_between_creation_and_lock_row(m, trace)
         report_name_rows(m, clean)
         fifo_table_signal_rows(m, clean)
         control_bytes_rows(m)
