@@ -121,6 +121,12 @@ class Platform {
   // the next call of ErrorText.
   virtual std::string_view ErrorText(SysError error) = 0;
 
+  // Reads what LocalDateText() needs to tell local time (the time zone), so
+  // that dates need nothing more once the run has started. An error when
+  // it could not be read for want of memory: dates would then show another
+  // zone's time without a word.
+  virtual SysError PrepareLocalTime() = 0;
+
   // The current local date and time in the platform's standard
   // representation for its default locale ("%c"). The text stays valid
   // until the next call of LocalDateText.

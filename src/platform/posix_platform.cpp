@@ -183,10 +183,6 @@ class PosixPlatform final : public Platform, public PersonConsole {
     // Nor must a limit on the size of files: a write past it fails (EFBIG)
     // and is reported like any other failed write.
     ::signal(SIGXFSZ, SIG_IGN);
-    // The time zone is read now, before the run, while memory can still be
-    // had for it: the C library reads it at the first local time and, when
-    // it cannot allocate then, silently takes UTC.
-    ::tzset();
   }
 
   IoResult ReadStandardInput(std::span<char> buffer) override {
@@ -295,6 +291,16 @@ class PosixPlatform final : public Platform, public PersonConsole {
   }
 
   std::string_view ErrorText(SysError error) override { return std::strerror(error.code); }
+
+  SysError PrepareLocalTime() override {
+    // The C library reads the zone at the first local time and, when it
+    // cannot allocate memory for it, silently takes UTC. Read here, that is
+    // seen: memory ran out, and the zone was left without a name.
+    errno = 0;
+    ::tzset();
+    if (errno == ENOMEM && ::tzname[0][0] == '\0') return SysErrorFromErrno(ENOMEM);
+    return {};
+  }
 
   std::string_view LocalDateText() override {
     const std::time_t now = std::time(nullptr);

@@ -153,9 +153,6 @@ class WindowsPlatform final : public Platform, public PersonConsole {
     // A drive without a medium must come back as an error to report, not
     // as a dialog box that stops the run.
     ::SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
-    // The time zone is read now, before the run, rather than at the first
-    // local time, when the runtime may find no memory for it.
-    ::_tzset();
   }
 
   IoResult ReadStandardInput(std::span<char> buffer) override {
@@ -315,6 +312,15 @@ class WindowsPlatform final : public Platform, public PersonConsole {
       --length;
     }
     return std::string_view(text, length);
+  }
+
+  SysError PrepareLocalTime() override {
+    // Read now rather than at the first local time, when the runtime may
+    // find no memory for it and take another zone without a word.
+    errno = 0;
+    ::_tzset();
+    if (errno == ENOMEM) return ErrorFromCode(ERROR_NOT_ENOUGH_MEMORY);
+    return {};
   }
 
   std::string_view LocalDateText() override {

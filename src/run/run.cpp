@@ -109,6 +109,9 @@ ReportFile& ReadTables(Channels& io, RunState& state, RunObserver& observer) {
 
 void RunSteps(Channels& io, RunState& state, RunObserver& observer) {
   Console& console = io.console();
+  // Before anything is shown: a run that cannot tell local time is refused
+  // rather than dating its report in another zone.
+  io.PrepareDate();
   ShowBanner(console);
   ReportFile& report = ReadTables(io, state, observer);
   WriteTotalLine(report, state.counters.ntotal);

@@ -19,8 +19,9 @@ written before the end may be lost.
     fault_matrix.py PROGRAM EXAMPLES_DIR [FAILING_ALLOCATION_LIBRARY]
 
 The library, preloaded, makes every allocation fail from the first read of
-standard input on; without it (or for a program linked statically, which
-cannot preload it) that row is left out.
+standard input on, or from the time zone's setting up on; without it (or for
+a program linked statically, which cannot preload it) those rows are left
+out.
 
 Exits 77 (skipped) when strace is missing or cannot trace here.
 """
@@ -757,17 +758,21 @@ def statically_linked(program):
     return all(struct.unpack_from("<I", table, k * entry_size)[0] != 3 for k in range(count))
 
 
-def failing_allocation_row(m, clean, library):
+def failing_allocation_rows(m, clean, library):
     """Memory that runs out after the start changes nothing, not even the
-    time zone of the DATE line."""
-    row = "every allocation failing from the first console read on"
+    time zone of the DATE line; memory that runs out while the time zone is
+    read refuses the run before anything is shown, rather than dating the
+    report in another zone."""
+    rows = ["every allocation failing from the first console read on",
+            "every allocation failing from the time zone's setting up on"]
     zone = "Asia/Tokyo"
     if library is None or statically_linked(m.program):
-        print("row skipped (no library to preload, or a static program): " + row)
+        print("rows skipped (no library to preload, or a static program): " + ", ".join(rows))
         return
     if not os.path.exists(os.path.join("/usr/share/zoneinfo", zone)):
-        print("row skipped (no time zone %s here): %s" % (zone, row))
+        print("rows skipped (no time zone %s here): %s" % (zone, ", ".join(rows)))
         return
+    row = rows[0]
     m.rows += 1
     work = Workspace(m.examples, m.root)
     env = dict(os.environ, TZ=zone, LD_PRELOAD=library)
@@ -792,6 +797,15 @@ def failing_allocation_row(m, clean, library):
     date = DATE_FIELD.search(got.report or b"")
     shown = date.group(0)[len(b" DATE : "):].rstrip(b" ") if date else b""
     m.check(row, shown in dates, "DATE %r is not the time in %s" % (shown, zone))
+
+    row = rows[1]
+    m.rows += 1
+    work = Workspace(m.examples, m.root)
+    got = run_answering(m.program, work, env=dict(env, TW_FAILING_FROM_TZSET="1"))
+    m.check(row, got.status == 2, "exit status %s" % got.status)
+    m.check(row, got.console == b"", "console %r" % got.console[:80])
+    m.expect_failure_report(row, got.error, 2, "", os.strerror(12))
+    m.check(row, got.report is None, "a report was written")
 
 
 def main():
@@ -827,7 +841,7 @@ def main():
         report_name_rows(m, clean)
         fifo_table_signal_rows(m, clean)
         control_bytes_rows(m)
-        failing_allocation_row(m, clean, library)
+        failing_allocation_rows(m, clean, library)
     finally:
         shutil.rmtree(root, ignore_errors=True)
     for failure in m.failures:
