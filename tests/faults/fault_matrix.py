@@ -23,7 +23,9 @@ standard input on, or from the time zone's setting up on; without it (or for
 a program linked statically, which cannot preload it) those rows are left
 out.
 
-Exits 77 (skipped) when strace is missing or cannot trace here.
+Exits 77 (skipped) when strace is missing or cannot trace here; rows that
+cannot run are listed, and under CI (the variable CI set) fail unless the
+reason is the machine's type. .ci/skips.py fails CI on the skip as well.
 """
 
 import fcntl
@@ -208,6 +210,18 @@ class Matrix:
         self.failures = []
         self.rows = 0
 
+    def leave_out(self, rows, reason, outside=False):
+        """Rows that cannot run here. Only a reason outside the project (the
+        machine's type) is a skip; under CI any other reason (a tool or a
+        file CI should have installed) fails the rows, since a skip there
+        would hide them."""
+        if outside:
+            print("rows left out, outside the project: %s: %s" % (reason, ", ".join(rows)))
+        elif os.environ.get("CI"):
+            self.failures.append("%s: cannot run under CI: %s" % (", ".join(rows), reason))
+        else:
+            print("rows left out: %s: %s" % (reason, ", ".join(rows)))
+
     def check(self, row, condition, what):
         if not condition:
             self.failures.append("%s: %s" % (row, what))
@@ -381,7 +395,7 @@ def waiting_on(pid, path):
 def signal_rows(m, clean, trace):
     """A signal at each wait for the user: the report holds all lines so far."""
     if READ_SYSCALL is None:
-        print("signal rows skipped: unknown machine " + platform.machine())
+        m.leave_out(["signal rows"], "unknown machine " + platform.machine(), outside=True)
         return
     report_fd_calls = trace.opened(REPORT)
     console_reads = trace.positions(lambda c, a, r, i: c == "read" and Trace.fd(a) == 0)
@@ -461,7 +475,7 @@ def write_only_row(m):
     if as_root:
         setpriv = shutil.which("setpriv")
         if not setpriv:
-            print("write-only row skipped: no setpriv to leave root")
+            m.leave_out([row], "no setpriv to leave root")
             return
         prefix = [setpriv, "--reuid=65534", "--regid=65534", "--clear-groups"]
     m.rows += 1
@@ -659,7 +673,7 @@ def fifo_table_signal_rows(m, clean):
     opened it but writes nothing yet): every report line written before that
     table is read is in the file, the table's file line included."""
     if READ_SYSCALL is None:
-        print("FIFO signal rows skipped: unknown machine " + platform.machine())
+        m.leave_out(["FIFO signal rows"], "unknown machine " + platform.machine(), outside=True)
         return
     full = masked(clean.report)
     # Each table's lines end before its count line; table A's count line
@@ -767,10 +781,10 @@ def failing_allocation_rows(m, clean, library):
             "every allocation failing from the time zone's setting up on"]
     zone = "Asia/Tokyo"
     if library is None or statically_linked(m.program):
-        print("rows skipped (no library to preload, or a static program): " + ", ".join(rows))
+        m.leave_out(rows, "no library to preload, or a static program")
         return
     if not os.path.exists(os.path.join("/usr/share/zoneinfo", zone)):
-        print("rows skipped (no time zone %s here): %s" % (zone, ", ".join(rows)))
+        m.leave_out(rows, "no time zone %s here (Debian package tzdata)" % zone)
         return
     row = rows[0]
     m.rows += 1

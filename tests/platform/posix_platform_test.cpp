@@ -52,7 +52,9 @@ TEST_F(PosixPlatformTest, RefusalsComeWithTheirKind) {
 }
 
 TEST_F(PosixPlatformTest, PermissionRefused) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root is not refused";
+  // CI runs as root, and runs this test again as another user
+  // (.ci/unprivileged.sh).
+  if (::geteuid() == 0) GTEST_SKIP() << "outside the project: root, whom nothing refuses, runs it";
   MakeFile("locked", "x");
   ::chmod(PathOf("locked").c_str(), 0);
   EXPECT_EQ(platform_.OpenFile(PathOf("locked"), Access::kRead, false).error.kind,
@@ -214,8 +216,13 @@ TEST_F(PosixPlatformTest, ACloseOfAFileThatIsNotOpenIsReported) {
 }
 
 TEST_F(PosixPlatformTest, ReadErrorIsReported) {
+  // Whether the machine has the file is asked of the machine, not of the
+  // code under test.
+  if (::access("/proc/self/mem", R_OK) != 0) {
+    GTEST_SKIP() << "outside the project: this system has no /proc/self/mem";
+  }
   const OpenResult memory = platform_.OpenFile("/proc/self/mem", Access::kRead, false);
-  if (!memory.error.ok()) GTEST_SKIP() << "no /proc/self/mem here";
+  ASSERT_TRUE(memory.error.ok());
   std::array<char, 64> buffer{};
   const IoResult read = platform_.ReadFile(memory.handle, buffer);
   EXPECT_FALSE(read.error.ok());
@@ -224,8 +231,11 @@ TEST_F(PosixPlatformTest, ReadErrorIsReported) {
 }
 
 TEST_F(PosixPlatformTest, WriteToAFullDeviceIsReported) {
+  if (::access("/dev/full", W_OK) != 0) {
+    GTEST_SKIP() << "outside the project: this system has no /dev/full";
+  }
   const OpenResult full = platform_.OpenFile("/dev/full", Access::kWrite, false);
-  if (!full.error.ok()) GTEST_SKIP() << "no /dev/full here";
+  ASSERT_TRUE(full.error.ok());
   const IoResult written = platform_.WriteFile(full.handle, "x");
   EXPECT_EQ(written.error.code, ENOSPC);
   platform_.CloseFile(full.handle);
