@@ -61,6 +61,8 @@ class WebPlatform : public Platform {
   }
 
   std::string_view ErrorText(SysError error) override { return MemoryFiles::ErrorText(error); }
+  // The browser tells local time; nothing to read before.
+  SysError PrepareLocalTime() override { return {}; }
   std::string_view LocalDateText() override;
 
  private:

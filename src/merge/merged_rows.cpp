@@ -78,19 +78,65 @@ void WriteColumnHeader(ReportFile& report) {
   report.Write(kColumnHeader);
 }
 
-static_assert(kTableCount == 4,
-              "kTableCount: the error line for too many records (EndOnTooManyRecords) shows the "
-              "exam numbers of the four tables in the order D, C, A, B; choose the columns and "
-              "their order for the new count");
+// The tables whose exam numbers the error line for too many records shows,
+// by table index, in the order it shows them: D, C, A, B.
+constexpr auto kTooManyRecordsColumns = std::to_array<std::int32_t>({4, 3, 1, 2});
 
-// The error line shows the count reached (5), the exam numbers the first four
-// records placed, in the column order D, C, A, B, and the name cut to 10
-// bytes (trailing blanks of a short name included).
+// Whether `columns` names every table once, and nothing else.
+template <std::size_t kCount>
+constexpr bool NamesEveryTableOnce(const std::array<std::int32_t, kCount>& columns) {
+  if (columns.size() != static_cast<std::size_t>(kTableCount)) return false;
+  for (std::int32_t table = 1; table <= kTableCount; ++table) {
+    if (std::count(columns.begin(), columns.end(), table) != 1) return false;
+  }
+  return true;
+}
+static_assert(NamesEveryTableOnce(kTooManyRecordsColumns),
+              "kTableCount: the error line for too many records shows the exam numbers of the "
+              "tables listed in kTooManyRecordsColumns (now D, C, A, B); list every table once, "
+              "in the order the line is to show them");
+
+// "(//2x,'>> ERROR 受験回数: ',i3,4i6,1x,a10)": the count reached, the exam
+// numbers of the first records placed, one per table, and the name's first
+// ten bytes.
+constexpr auto kTooManyRecordsText = Formed<[](LayoutForm& form) {
+  form << u8"(//2x,'>> ERROR 受験回数: ',i3," << static_cast<int>(kTooManyRecordsColumns.size())
+       << u8"i6,1x,a10)";
+}>();
+constexpr std::size_t kShownNameBytes = 10;
+
+template <std::size_t>
+using ExamNumberField = std::int32_t;
+
+// The exam number a row holds for table `kTable`; a table the run does not
+// have refuses to build.
+template <std::int32_t kTable>
+std::int32_t ExamNumberOfTable(const MergedRow& row) {
+  static_assert(kTable >= 1 && kTable <= kTableCount,
+                "kTableCount: the error line for too many records shows a table that the run "
+                "does not have; list the tables in kTooManyRecordsColumns");
+  return row.examno[static_cast<std::size_t>(kTable - 1)];
+}
+
+template <std::size_t... column>
+[[noreturn]] void WriteTooManyRecords(Console& console, const MergedRow& row,
+                                      std::string_view shown_name, std::index_sequence<column...>) {
+  static constexpr Layout<std::int32_t, ExamNumberField<column>..., std::string_view>
+      kTooManyRecords(kTooManyRecordsText.text);
+  console.Write(kTooManyRecords, row.exam_count,
+                ExamNumberOfTable<kTooManyRecordsColumns[column]>(row)..., shown_name);
+  EndRun(kExitInputError);
+}
+
+// The error line shows the count reached (one more than an examinee may
+// have), the exam numbers the records so far placed in each table, and the
+// name cut to 10 bytes (trailing blanks of a short name included), its
+// bytes as the console may show them.
 [[noreturn]] void EndOnTooManyRecords(Console& console, const MergedRow& row,
                                       const NameField& name) {
-  console.Write(u8"(//2x,'>> ERROR 受験回数: ',i3,4i6,1x,a10)", row.exam_count, row.examno[3],
-                row.examno[2], row.examno[0], row.examno[1], View(name));
-  EndRun(kExitInputError);
+  const std::array<char, kShownNameBytes> shown = ShownTableBytes<kShownNameBytes>(View(name));
+  WriteTooManyRecords(console, row, View(shown),
+                      std::make_index_sequence<kTooManyRecordsColumns.size()>());
 }
 
 // Joins the records of `key` in store order; a later record of one table

@@ -9,8 +9,8 @@
 //
 // Every stored record joins the row of its own key whatever its exam number,
 // and exam numbers are written as stored, so the table has exactly as many
-// rows as there are distinct examinees. An examinee with more than four
-// records ends the run instead: an error line on the console, exit status 1,
+// rows as there are distinct examinees. An examinee with more records than
+// there are tables ends the run instead: an error line on the console, exit status 1,
 // and the rows written before it stay in the report.
 #ifndef TALLYWEAVE_MERGE_MERGED_ROWS_H_
 #define TALLYWEAVE_MERGE_MERGED_ROWS_H_
@@ -24,7 +24,13 @@
 
 namespace tw {
 
-inline constexpr std::int32_t kMaxRecordsPerExaminee = 4;
+// An examinee sits each examination once: a record more than there are
+// tables ends the run. The row shows the number of records joined in one
+// column.
+inline constexpr std::int32_t kMaxRecordsPerExaminee = kTableCount;
+static_assert(kMaxRecordsPerExaminee <= 9,
+              "kTableCount: a row shows the number of records joined in one column (i1 in the "
+              "row's layout); widen that field for ten tables or more");
 
 // The fields of a row that show a table's exam number and score: an integer
 // in 7 columns, and a real in 6 columns with 2 decimals. A value too wide
@@ -46,7 +52,7 @@ TrimmedLengths cleng(const NameField& name, const CodeField& code);
 
 // Writes the column header line and one row per examinee that `index`, built
 // over the records of `store`, found to the report. When an examinee has
-// more than four records, writes the error line to the console and does not
+// more than kMaxRecordsPerExaminee records, writes the error line to the console and does not
 // return (throws RunEnd).
 void WriteMergedTable(Console& console, ReportFile& report, const RecordStore& store,
                       const KeyIndex& index);

@@ -91,15 +91,20 @@ class Platform {
   // Opens the existing regular file `name` (a symbolic link to one is
   // followed) and holds it for this process alone until it is closed:
   // another process that asks for it so, or creates it with
-  // CreateNewFile(), is refused with kInUse (POSIX: an advisory lock taken
-  // without waiting; Windows: others may read it, not write it). A FIFO,
-  // socket or device gives kNotRegular without being waited on, read or
-  // written.
+  // CreateNewFile(), is refused with kInUse, and so is this one where
+  // another program holds the file (POSIX: advisory locks of both kinds,
+  // flock and a record lock over the whole file, taken without waiting, so
+  // that a program holding either kind is seen; Windows: others may read
+  // the file, not write it, and a byte-range lock of another program is
+  // seen). A FIFO, socket or device gives kNotRegular without being waited
+  // on, read or written.
   virtual OpenResult OpenFileExclusively(std::string_view name, Access access) = 0;
   // Creates `name` as a new, empty regular file, open for writing. Nothing
   // that has the name already is followed or replaced: a file, a folder or
   // a symbolic link, also one that leads nowhere, gives kExists. The file is
-  // held as OpenFileExclusively() holds it.
+  // held as OpenFileExclusively() holds it; on POSIX the lock is taken right
+  // after the creation, so another run may have opened the empty file in
+  // between (and is then refused, or has written it whole already).
   virtual OpenResult CreateNewFile(std::string_view name) = 0;
   virtual IdentifyResult IdentifyPath(std::string_view name) = 0;
   virtual IdentifyResult IdentifyFile(FileHandle file) = 0;
@@ -115,6 +120,12 @@ class Platform {
   // The platform's own text for an error code. The text stays valid until
   // the next call of ErrorText.
   virtual std::string_view ErrorText(SysError error) = 0;
+
+  // Reads what LocalDateText() needs to tell local time (the time zone), so
+  // that dates need nothing more once the run has started. An error when
+  // it could not be read for want of memory: dates would then show another
+  // zone's time without a word.
+  virtual SysError PrepareLocalTime() = 0;
 
   // The current local date and time in the platform's standard
   // representation for its default locale ("%c"). The text stays valid

@@ -89,18 +89,41 @@ SysError RegularFileOnly(const struct stat& info) {
   return {};
 }
 
-// Holds the open file for this process alone: an advisory lock that every
-// run takes, so two runs never write one file. Taken without waiting; the
-// file is closed when another holds it. A file system that keeps no locks
-// (a network share without a lock service) leaves the file unheld rather
-// than unwritable: the lock guards against a second run, and a report that
-// can never be written would help nobody.
-SysError HoldAlone(int fd) {
-  if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return {};
-  const int code = errno;
-  if (code == ENOLCK || code == EOPNOTSUPP || code == ENOSYS || code == EINVAL) return {};
+// Lock errors of a file system that keeps no locks of that kind (a network
+// share without a lock service, some FUSE mounts): the file is left unheld
+// rather than unwritable, since the lock guards against a second run, and a
+// report that can never be written would help nobody.
+bool KeepsNoLocks(int code) {
+  return code == ENOLCK || code == EOPNOTSUPP || code == ENOSYS || code == EINVAL;
+}
+
+// A record lock over the whole file: an open file description lock where
+// the kernel has them, else a process's lock (this process holds the file
+// by one descriptor only). Either conflicts with the record locks of other
+// programs (lockf, fcntl), which flock() does not see. A write lock needs a
+// file open for writing; a file open for reading only takes a read lock,
+// which still meets another's write lock.
+int LockRecords(int fd, Access access) {
+  struct flock whole {};
+  whole.l_type = access == Access::kRead ? F_RDLCK : F_WRLCK;
+  whole.l_whence = SEEK_SET;
+#ifdef F_OFD_SETLK
+  if (::fcntl(fd, F_OFD_SETLK, &whole) == 0) return 0;
+  if (errno != EINVAL) return errno;
+#endif
+  return ::fcntl(fd, F_SETLK, &whole) == 0 ? 0 : errno;
+}
+
+// Holds the open file for this process alone, without waiting: the file is
+// closed when another holds it. Every run takes both kinds of lock, so that
+// two runs never write one file and a program that holds the file by
+// either kind is seen.
+SysError HoldAlone(int fd, Access access) {
+  int code = ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? 0 : errno;
+  if (code == 0 || KeepsNoLocks(code)) code = LockRecords(fd, access);
+  if (code == 0 || KeepsNoLocks(code)) return {};
   ::close(fd);
-  if (code == EWOULDBLOCK) return {ErrorKind::kInUse, code};
+  if (code == EWOULDBLOCK || code == EAGAIN || code == EACCES) return {ErrorKind::kInUse, code};
   return SysErrorFromErrno(code);
 }
 
@@ -160,10 +183,6 @@ class PosixPlatform final : public Platform, public PersonConsole {
     // Nor must a limit on the size of files: a write past it fails (EFBIG)
     // and is reported like any other failed write.
     ::signal(SIGXFSZ, SIG_IGN);
-    // The time zone is read now, before the run, while memory can still be
-    // had for it: the C library reads it at the first local time and, when
-    // it cannot allocate then, silently takes UTC.
-    ::tzset();
   }
 
   IoResult ReadStandardInput(std::span<char> buffer) override {
@@ -216,7 +235,7 @@ class PosixPlatform final : public Platform, public PersonConsole {
       ::close(fd);
       return {kNoFile, error, 0};
     }
-    if (const SysError held = HoldAlone(fd); !held.ok()) return {kNoFile, held, 0};
+    if (const SysError held = HoldAlone(fd, access); !held.ok()) return {kNoFile, held, 0};
     return {fd, {}, static_cast<std::uint64_t>(info.st_size)};
   }
 
@@ -227,7 +246,7 @@ class PosixPlatform final : public Platform, public PersonConsole {
     const int fd = AboveStandardStreams(
         ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666));
     if (fd < 0) return {kNoFile, LastError(), 0};
-    if (const SysError held = HoldAlone(fd); !held.ok()) return {kNoFile, held, 0};
+    if (const SysError held = HoldAlone(fd, Access::kWrite); !held.ok()) return {kNoFile, held, 0};
     return {fd, {}, 0};
   }
 
@@ -272,6 +291,16 @@ class PosixPlatform final : public Platform, public PersonConsole {
   }
 
   std::string_view ErrorText(SysError error) override { return std::strerror(error.code); }
+
+  SysError PrepareLocalTime() override {
+    // The C library reads the zone at the first local time and, when it
+    // cannot allocate memory for it, silently takes UTC. Read here, that is
+    // seen: memory ran out, and the zone was left without a name.
+    errno = 0;
+    ::tzset();
+    if (errno == ENOMEM && ::tzname[0][0] == '\0') return SysErrorFromErrno(ENOMEM);
+    return {};
+  }
 
   std::string_view LocalDateText() override {
     const std::time_t now = std::time(nullptr);

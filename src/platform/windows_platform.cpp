@@ -116,6 +116,21 @@ SysError OpenAloneError(const WideName& path, DWORD code) {
   return OpenError(path, code);
 }
 
+// Whether another program holds a byte-range lock on part of the file: its
+// reads or writes there would fail midway. Asked by taking a lock over the
+// whole file without waiting, and giving it back at once, since a lock kept
+// would stop the others who may read the file while this run writes it. A
+// file system that keeps no locks answers no.
+bool LockedByAnother(HANDLE handle) {
+  OVERLAPPED from_start{};
+  if (::LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD,
+                   MAXDWORD, &from_start)) {
+    ::UnlockFileEx(handle, 0, MAXDWORD, MAXDWORD, &from_start);
+    return false;
+  }
+  return ::GetLastError() == ERROR_LOCK_VIOLATION;
+}
+
 // Writes every byte to a C runtime descriptor; failures are dropped, as the
 // seam asks for the console.
 void WriteAllToDescriptor(int descriptor, std::string_view bytes) {
@@ -138,9 +153,6 @@ class WindowsPlatform final : public Platform, public PersonConsole {
     // A drive without a medium must come back as an error to report, not
     // as a dialog box that stops the run.
     ::SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
-    // The time zone is read now, before the run, rather than at the first
-    // local time, when the runtime may find no memory for it.
-    ::_tzset();
   }
 
   IoResult ReadStandardInput(std::span<char> buffer) override {
@@ -185,6 +197,10 @@ class WindowsPlatform final : public Platform, public PersonConsole {
     if (::GetFileType(handle) != FILE_TYPE_DISK) {
       ::CloseHandle(handle);
       return {kNoFile, NotAFile(), 0};
+    }
+    if (LockedByAnother(handle)) {
+      ::CloseHandle(handle);
+      return {kNoFile, {ErrorKind::kInUse, static_cast<int>(ERROR_LOCK_VIOLATION)}, 0};
     }
     return WithSize(handle);
   }
@@ -296,6 +312,15 @@ class WindowsPlatform final : public Platform, public PersonConsole {
       --length;
     }
     return std::string_view(text, length);
+  }
+
+  SysError PrepareLocalTime() override {
+    // Read now rather than at the first local time, when the runtime may
+    // find no memory for it and take another zone without a word.
+    errno = 0;
+    ::_tzset();
+    if (errno == ENOMEM) return ErrorFromCode(ERROR_NOT_ENOUGH_MEMORY);
+    return {};
   }
 
   std::string_view LocalDateText() override {

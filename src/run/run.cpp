@@ -15,6 +15,7 @@
 #include "run/report_name.h"
 #include "tables/loader.h"
 #include "tables/record_store.h"
+#include "textio/buffers.h"
 #include "textio/bytes.h"
 #include "textio/channels.h"
 #include "textio/line_input.h"
@@ -43,11 +44,6 @@ RunState& FreshRunState() {
   return *::new (static_cast<void*>(storage)) RunState();
 }
 
-// The file an answer names, as a table is opened under it.
-std::string_view NamedFile(const FileNameBuffer& answer) {
-  return TrimTrailingBlanks(View(answer));
-}
-
 // Opens table A, creates the report named after it and reads table A. The
 // report's lines can be written from here on.
 ReportFile& StartWithTableA(Channels& io, RunState& state, RunObserver& observer) {
@@ -55,7 +51,7 @@ ReportFile& StartWithTableA(Channels& io, RunState& state, RunObserver& observer
   observer.TableAsked(TableLetter(1));
   PromptForTableA(console);
   console.ReadAnswer(state.answer);
-  observer.TableNamed(TableLetter(1), NamedFile(state.answer));
+  observer.TableNamed(TableLetter(1), AnsweredFileName(state.answer));
   TableInput& table = io.OpenTable(View(state.answer));
   const std::size_t dot = FirstOccurrence(View(state.answer), ".");
   if (dot == 0) {
@@ -90,7 +86,7 @@ bool ReadNextTable(Channels& io, ReportFile& report, RunState& state, std::int32
   }
   console.ReadAnswer(state.answer);
   if (table_index > 2 && state.answer[0] == ' ') return false;
-  observer.TableNamed(TableLetter(table_index), NamedFile(state.answer));
+  observer.TableNamed(TableLetter(table_index), AnsweredFileName(state.answer));
   TableInput& table = io.OpenTable(View(state.answer));
   WriteFileLine(report, TableLetter(table_index), state.answer);
   loadtable(console, table, table_index, state.store, state.counters);
@@ -120,6 +116,9 @@ ReportFile& ReadTables(Channels& io, RunState& state, RunObserver& observer) {
 
 void RunSteps(Channels& io, RunState& state, RunObserver& observer) {
   Console& console = io.console();
+  // Before anything is shown: a run that cannot tell local time is refused
+  // rather than dating its report in another zone.
+  io.PrepareDate();
   ShowBanner(console);
   ReportFile& report = ReadTables(io, state, observer);
   WriteTotalLine(report, state.counters.ntotal);

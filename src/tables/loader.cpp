@@ -42,25 +42,11 @@ void StoreRecord(std::int32_t record_number, std::int32_t table_index, std::int3
   store.tableno[slot] = table_index;
 }
 
-// The first bytes of a table line as the console may show them. A control
-// byte (below 0x20 but TAB, and DEL) would be carried out by the user's
-// terminal, so a table could retitle it, clear it or worse; each is shown as
-// "?". No Shift_JIS character uses these bytes, so Japanese text is shown
-// as it stands.
-std::array<char, kShownLineBytes> ShownLineBytes(const LineBuffer& line) {
-  std::array<char, kShownLineBytes> shown;
-  std::transform(line.begin(), line.begin() + kShownLineBytes, shown.begin(), [](char c) {
-    const auto byte = static_cast<unsigned char>(c);
-    return (byte < 0x20 && byte != '\t') || byte == 0x7F ? '?' : c;
-  });
-  return shown;
-}
-
 // The line has an exam number but too few commas to be a record: show it
 // with its record number, show the expected form, wait, end the run.
 [[noreturn]] void ReportMalformedLine(Console& console, std::int32_t record_number,
                                       std::int32_t comma_count, const LineBuffer& line) {
-  const std::array<char, kShownLineBytes> shown = ShownLineBytes(line);
+  const std::array<char, kShownLineBytes> shown = ShownTableBytes<kShownLineBytes>(View(line));
   console.Write(u8"(/' >>エラー: ',i5,i3,2x,a//' データ形式は次のようにして下さい．')",
                 record_number, comma_count, View(shown));
   console.Write(

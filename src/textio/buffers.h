@@ -11,6 +11,8 @@
 #include <cstddef>
 #include <string_view>
 
+#include "textio/bytes.h"
+
 namespace tw {
 
 inline constexpr std::size_t kLineLength = 80;       // one line of an input table
@@ -18,6 +20,17 @@ inline constexpr std::size_t kFileNameLength = 128;  // one answer to a file-nam
 
 using LineBuffer = std::array<char, kLineLength>;
 using FileNameBuffer = std::array<char, kFileNameLength>;
+
+// The file an answer to a file-name prompt names: the answer without its
+// trailing blanks, which pad the buffer or were typed after the name.
+// Leading blanks are part of the name. The run and the table check open
+// files by this one rule.
+constexpr std::string_view AnsweredFileName(std::string_view answer) {
+  return TrimTrailingBlanks(answer);
+}
+constexpr std::string_view AnsweredFileName(const FileNameBuffer& answer) {
+  return AnsweredFileName(std::string_view(answer.data(), answer.size()));
+}
 
 // The local date and time, blank-filled.
 using DateBuffer = std::array<char, 80>;

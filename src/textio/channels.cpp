@@ -19,6 +19,11 @@ ReportFile& Channels::CreateReport(std::string_view name, SourcePlace place) {
   return report_;
 }
 
+void Channels::PrepareDate(SourcePlace place) {
+  const SysError error = platform_.PrepareLocalTime();
+  if (!error.ok()) failures_.Fail(Unit::kReport, "", error, place);
+}
+
 void Channels::DateText(DateBuffer& date) {
   const std::string_view text = platform_.LocalDateText();
   date.fill(' ');

@@ -45,6 +45,10 @@ class Channels {
   // Creates the report (see ReportFile::Create).
   ReportFile& CreateReport(std::string_view name, SourcePlace place = SourcePlace::Here());
 
+  // Makes ready what the date needs; a failure report on unit 2, the
+  // report's, whose DATE line would show another zone's time, when that
+  // cannot be done.
+  void PrepareDate(SourcePlace place = SourcePlace::Here());
   // The platform's local date and time; all blanks when longer than the
   // buffer.
   void DateText(DateBuffer& date);

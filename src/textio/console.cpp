@@ -1,6 +1,27 @@
 #include "textio/console.h"
 
+#include <algorithm>
+
+#include "encoding/cp932_decode.h"
+
 namespace tw {
+namespace {
+
+bool IsControl(unsigned char byte) {
+  return (byte < 0x20 && byte != '\t') || byte == 0x7F || (byte >= 0x80 && byte <= 0x9F);
+}
+
+}  // namespace
+
+void ShowTableBytes(std::string_view bytes, std::span<char> shown) {
+  std::copy(bytes.begin(), bytes.end(), shown.begin());
+  std::fill(shown.begin() + static_cast<std::ptrdiff_t>(bytes.size()), shown.end(), ' ');
+  for (std::size_t at = 0; at < bytes.size();) {
+    const Cp932Character character = DecodeCp932(bytes.substr(at));
+    if (character.length == 1 && IsControl(static_cast<unsigned char>(bytes[at]))) shown[at] = '?';
+    at += character.length;
+  }
+}
 
 Console::Console(Platform& platform, FailureReport& failures, PendingOutput& written_before_reads)
     : platform_(platform),

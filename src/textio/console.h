@@ -7,6 +7,9 @@
 // (the report's block) is written out, so the files hold every line written
 // so far whenever the program waits. The end of the console input, or an
 // error reading it, ends the run with a failure report on unit 5.
+//
+// Bytes taken from a table are shown through ShowTableBytes(), so that no
+// table can drive the user's terminal.
 #ifndef TALLYWEAVE_TEXTIO_CONSOLE_H_
 #define TALLYWEAVE_TEXTIO_CONSOLE_H_
 
@@ -24,6 +27,24 @@
 #include "textio/line_input.h"
 
 namespace tw {
+
+// Copies table bytes into `shown` as the console may show them; the rest of
+// `shown`, which must have room for them all, is filled with blanks. A byte that a terminal would
+// carry out as a control, not show, becomes '?': one below 0x20 but TAB, DEL, and one of 0x80 to
+// 0x9F that is no part of a Shift_JIS character (a terminal that honours 8-bit controls takes 0x9B
+// as ESC [). Whether a byte is part of a character is decided as code page 932 decides it, over the
+// shown bytes alone, since a line end follows them: a lead byte before a byte that cannot follow
+// it, or at the end, stands alone. The bytes of a character stay as they are, a trail byte of 0x80
+// to 0x9F included.
+void ShowTableBytes(std::string_view bytes, std::span<char> shown);
+
+// The same for a fixed number of bytes.
+template <std::size_t kSize>
+std::array<char, kSize> ShownTableBytes(std::string_view bytes) {
+  std::array<char, kSize> shown;
+  ShowTableBytes(bytes.substr(0, kSize), shown);
+  return shown;
+}
 
 class Console : private ByteSink, private ByteSource {
  public:

@@ -56,11 +56,15 @@ void ReportFile::Create(std::string_view name, const FileUnit& table, SourcePlac
   created_ = false;
   const OpenResult opened = OpenWithFallbacks(platform_, name, granted, created_);
   unit_ = ConnectOrFail(platform_, failures_, Unit::kReport, name, opened, granted, place);
-  needs_cut_ = opened.size > 0;
-  written_ = false;
   block_size_ = 0;
   bytes_before_block_ = 0;
   broken_ = false;
+  // Cut after the hold, not at the open: until then another run may have
+  // written the file, a new one too.
+  if (granted != Access::kRead) {
+    const SysError cut = platform_.TruncateFile(unit_.handle, 0);
+    if (!cut.ok()) Fail(cut, place);
+  }
 }
 
 void ReportFile::WriteStatement(const layout::Program& program, std::span<const Value> values,
@@ -70,18 +74,6 @@ void ReportFile::WriteStatement(const layout::Program& program, std::span<const 
   }
   statement_place_ = place;
   RunCompiledLayout(program, values, *this);
-  if (written_) return;
-  written_ = true;
-  if (needs_cut_) CutAfterFirstStatement(place);
-}
-
-// The file had content: it ends right after this run's first lines, so
-// nothing of an earlier report survives.
-void ReportFile::CutAfterFirstStatement(SourcePlace place) {
-  const SysError written = WriteBlock();
-  if (!written.ok()) Fail(written, place);
-  const SysError cut = platform_.TruncateFile(unit_.handle, bytes_before_block_);
-  if (!cut.ok()) Fail(cut, place);
 }
 
 void ReportFile::Put(std::string_view bytes) {

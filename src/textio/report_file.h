@@ -1,13 +1,15 @@
 // The report channel, unit 2: the report file, written in blocks of 8192
 // bytes.
 //
-// The report is created when missing and opened when it exists; an
-// existing file keeps its old content until the first statement, after
-// which it ends right behind this run's first lines. It is held by one run
-// at a time, so two runs never mix their lines in one file; it must be a
-// regular file, so its lines cannot vanish into a FIFO or a device; and a
-// new report is never created through a symbolic link, which could put it
-// anywhere.
+// The report is created when missing and opened when it exists. It is
+// held by one run at a time, and cut to nothing as soon as it is held, so
+// the file only ever holds this run's lines: a run that fails midway leaves
+// the first part of its own report, never the tail of an old one, nor the
+// lines of a run that wrote the file between its creation and the hold. An
+// existing file that may only be read keeps its content (its first
+// statement is refused). The report must be a regular file, so its lines
+// cannot vanish into a FIFO or a device; and a new report is never created
+// through a symbolic link, which could put it anywhere.
 //
 // A full block is written as soon as it is full, and the rest whenever the
 // program is about to wait (WriteOut: before the console or a table is
@@ -42,10 +44,11 @@ class ReportFile : public PendingOutput, private ByteSink {
   ReportFile(const ReportFile&) = delete;
   ReportFile& operator=(const ReportFile&) = delete;
 
-  // Opens the report `name`, creating it when missing: for reading and
-  // writing; where that is refused for lack of permission or on a read-only
-  // medium, for reading only (the first statement is then refused); where
-  // that is refused for lack of permission, for writing only. `table` is the
+  // Opens the report `name`, creating it when missing, and cuts it to
+  // nothing: for reading and writing; where that is refused for lack of
+  // permission or on a read-only medium, for reading only (the first
+  // statement is then refused, and nothing is cut); where that is refused
+  // for lack of permission, for writing only. `table` is the
   // input channel's unit, whose file is refused. So are a file that another
   // run holds, anything but a regular file, and a link to a missing file.
   void Create(std::string_view name, const FileUnit& table,
@@ -76,7 +79,6 @@ class ReportFile : public PendingOutput, private ByteSink {
  private:
   void WriteStatement(const layout::Program& program, std::span<const Value> values,
                       SourcePlace place);
-  void CutAfterFirstStatement(SourcePlace place);
   void Put(std::string_view bytes) override;
   // Writes the collected block; the error when that fails. After a failure
   // nothing more goes to the file.
@@ -87,8 +89,6 @@ class ReportFile : public PendingOutput, private ByteSink {
   FailureReport& failures_;
   FileUnit unit_;
   bool created_ = false;
-  bool needs_cut_ = false;  // the file had content when it was opened
-  bool written_ = false;    // a statement has gone to the report
   std::array<char, 8192> block_{};
   std::size_t block_size_ = 0;
   std::uint64_t bytes_before_block_ = 0;

@@ -1,6 +1,6 @@
 #include "textio/table_input.h"
 
-#include "textio/bytes.h"
+#include "textio/buffers.h"
 
 namespace tw {
 
@@ -12,7 +12,7 @@ TableInput::TableInput(Platform& platform, FailureReport& failures,
       reader_(read_storage_) {}
 
 void TableInput::Open(std::string_view answer, const FileUnit& report, SourcePlace place) {
-  const std::string_view name = TrimTrailingBlanks(answer);
+  const std::string_view name = AnsweredFileName(answer);
   unit_ = FileUnit{};
   RefuseFileOfOtherUnit(platform_, failures_, Unit::kTable, name, report, place);
   const OpenResult opened = platform_.OpenFile(name, Access::kRead, /*create=*/false);

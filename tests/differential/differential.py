@@ -281,11 +281,17 @@ class Judgement:
     readings: list = None
 
 
+def shown_as_question_mark(c):
+    """Whether the console may show this table byte as '?': a control byte
+    but the tab, or a C1 byte (which it shows so where it is no part of a
+    character)."""
+    return c < 0x20 and c != 0x09 or 0x7F <= c <= 0x9F
+
+
 def echoes(echo, line):
-    """Whether the format report's echo shows this line: it shows each
-    control byte but the tab as '?'."""
+    """Whether the console's echo of table bytes shows these bytes."""
     return len(echo) == len(line) and all(
-        e == c or e == ord("?") and (c < 0x20 or c == 0x7F) for e, c in zip(echo, line))
+        e == c or e == ord("?") and shown_as_question_mark(c) for e, c in zip(echo, line))
 
 
 def locate(stop, files, answers, readings):
@@ -308,7 +314,9 @@ def locate(stop, files, answers, readings):
         name = stop.name10.rstrip(b" ")
         for k, answer in enumerate(answers):
             lines = split_lines(files.get(file_of(answer), b""))
-            accept |= {(k, n) for n, (content, _) in enumerate(lines, 1) if len(name) > 1 and name in content}
+            accept |= {(k, n) for n, (content, _) in enumerate(lines, 1) if len(name) > 1
+                       and any(echoes(name, content[at:at + len(name)])
+                               for at in range(len(content) - len(name) + 1))}
         accept |= {(t, line) for t, x in stop.exams.items() if t < len(readings)
                    for line, _ in lines_with_exam(readings[t], x)}
     return Place("-", 0, "the run stops: " + stop.message, frozenset(accept), True), None

@@ -5,9 +5,12 @@ Runs the program on the sample tables in a directory of its own, once
 cleanly under strace to learn which system call does what, and then once for
 every row of the matrix below: a system call that fails (injected by strace),
 a signal while the program waits for the user or for a table, a FIFO as a
-table, a table that may only be written, a limit on the size of files, two
-runs on one report, a FIFO or a link to a missing file at the report's name,
-control bytes in a malformed line, and memory that runs out after the start.
+table, a table that may only be written, a limit on the size of files (also
+over an old report), two runs on one report (also one between the other's
+creation of the report and its lock), a report held by another program's
+record lock, a FIFO or a link to a missing file at the report's name,
+control bytes in the table bytes the console echoes, and memory that runs
+out after the start or before it.
 Each row checks standard output, the two lines of a failure report on
 standard error, the exit status and the report's bytes, which must be an
 exact prefix of the full report wherever the run ended early: nothing
@@ -16,10 +19,13 @@ written before the end may be lost.
     fault_matrix.py PROGRAM EXAMPLES_DIR [FAILING_ALLOCATION_LIBRARY]
 
 The library, preloaded, makes every allocation fail from the first read of
-standard input on; without it (or for a program linked statically, which
-cannot preload it) that row is left out.
+standard input on, or from the time zone's setting up on; without it (or for
+a program linked statically, which cannot preload it) those rows are left
+out.
 
-Exits 77 (skipped) when strace is missing or cannot trace here.
+Exits 77 (skipped) when strace is missing or cannot trace here; rows that
+cannot run are listed, and under CI (the variable CI set) fail unless the
+reason is the machine's type. .ci/skips.py fails CI on the skip as well.
 """
 
 import fcntl
@@ -204,6 +210,18 @@ class Matrix:
         self.failures = []
         self.rows = 0
 
+    def leave_out(self, rows, reason, outside=False):
+        """Rows that cannot run here. Only a reason outside the project (the
+        machine's type) is a skip; under CI any other reason (a tool or a
+        file CI should have installed) fails the rows, since a skip there
+        would hide them."""
+        if outside:
+            print("rows left out, outside the project: %s: %s" % (reason, ", ".join(rows)))
+        elif os.environ.get("CI"):
+            self.failures.append("%s: cannot run under CI: %s" % (", ".join(rows), reason))
+        else:
+            print("rows left out: %s: %s" % (reason, ", ".join(rows)))
+
     def check(self, row, condition, what):
         if not condition:
             self.failures.append("%s: %s" % (row, what))
@@ -377,7 +395,7 @@ def waiting_on(pid, path):
 def signal_rows(m, clean, trace):
     """A signal at each wait for the user: the report holds all lines so far."""
     if READ_SYSCALL is None:
-        print("signal rows skipped: unknown machine " + platform.machine())
+        m.leave_out(["signal rows"], "unknown machine " + platform.machine(), outside=True)
         return
     report_fd_calls = trace.opened(REPORT)
     console_reads = trace.positions(lambda c, a, r, i: c == "read" and Trace.fd(a) == 0)
@@ -457,7 +475,7 @@ def write_only_row(m):
     if as_root:
         setpriv = shutil.which("setpriv")
         if not setpriv:
-            print("write-only row skipped: no setpriv to leave root")
+            m.leave_out([row], "no setpriv to leave root")
             return
         prefix = [setpriv, "--reuid=65534", "--regid=65534", "--clear-groups"]
     m.rows += 1
@@ -535,6 +553,88 @@ def two_runs_row(m, clean):
     m.expect_report_prefix(row, work.report(), masked(clean.report), len(clean.report))
 
 
+def record_lock_rows(m, clean):
+    """A report that another program holds by a record lock (lockf, or an
+    open file description's lock) rather than flock is in use: refused
+    before anything is written, and left as it was."""
+    def lockf(f):
+        fcntl.lockf(f, fcntl.LOCK_EX | fcntl.LOCK_NB)
+
+    def ofd_lock(f):
+        # struct flock: type, whence, start, length (0: to the end), pid
+        fcntl.fcntl(f, fcntl.F_OFD_SETLK, struct.pack("hhqqi", fcntl.F_WRLCK, os.SEEK_SET, 0, 0, 0))
+
+    for row, lock in (("a report held by another program's lockf", lockf),
+                      ("a report held by another program's open file description lock",
+                       ofd_lock)):
+        m.rows += 1
+        work = Workspace(m.examples, m.root)
+        old = b"an old report\r\n" * 10
+        with open(work.path(REPORT), "wb") as f:
+            f.write(old)
+        with open(work.path(REPORT), "r+b") as held:
+            lock(held)
+            got = run_answering(m.program, work)
+        m.check(row, got.status == 2, "exit status %s" % got.status)
+        m.check(row, got.console == shown_up_to_report_name(clean),
+                "console does not end at the report's name")
+        m.expect_failure_report(row, got.error, 2, "",
+                                "File '%s' is in use by another run or program" % REPORT)
+        m.check(row, got.report == old, "the report changed")
+
+
+def old_report_under_a_size_limit_row(m, clean):
+    """A run that fails at its first write over a larger old report leaves
+    the first bytes of its own report and nothing of the old one."""
+    row = "a file-size limit of 10 bytes over an old report of 5000 bytes"
+    m.rows += 1
+    work = Workspace(m.examples, m.root)
+    with open(work.path(REPORT), "wb") as f:
+        f.write(b"o" * 5000)
+    got = run_answering(m.program, work, preexec_fn=lambda: resource.setrlimit(
+        resource.RLIMIT_FSIZE, (10, resource.RLIM_INFINITY)))
+    m.check(row, got.status == 2, "exit status %s" % got.status)
+    m.expect_failure_report(row, got.error, 2, REPORT, os.strerror(27))
+    m.expect_report_prefix(row, got.report, masked(clean.report), 10)
+
+
+def run_between_creation_and_lock_row(m, trace):
+    """A second run that finds the report the first has just created, before
+    the first holds it, writes it whole; the first then holds it, cuts it and
+    writes its own: the file is one report, never a mix of the two."""
+    row = "a second run between the report's creation and its lock"
+    creation = trace.positions(lambda c, a, r, i: c in ("open", "openat")
+                               and '"%s"' % REPORT in a and "O_EXCL" in a)
+    if not creation:
+        m.check(row, False, "the clean run never created the report")
+        return
+    call, _, _, index = trace.calls[creation[0]]
+    m.rows += 1
+    two_tables = ["kokugo.csv", "sugaku.csv", "", ""]
+    alone = run_answering(m.program, Workspace(m.examples, m.root), answers=two_tables)
+    work = Workspace(m.examples, m.root)
+    delay = ["strace", "-qq", "-o", os.devnull, "-e", "trace=" + call,
+             "-e", "inject=%s:delay_exit=3000000:when=%d" % (call, index)]
+    first = subprocess.Popen(delay + [m.program], cwd=work.dir, stdin=subprocess.PIPE,
+                             stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    give_answers(first, two_tables[:1])
+    deadline = time.monotonic() + TIMEOUT
+    while not os.path.exists(work.path(REPORT)) and time.monotonic() < deadline:
+        time.sleep(0.002)
+    second = run_answering(m.program, work)
+    try:
+        out, err = first.communicate(b"".join(a.encode() + b"\n" for a in two_tables[1:]),
+                                     timeout=TIMEOUT)
+    except subprocess.TimeoutExpired:
+        first.kill()
+        out, err = first.communicate()
+    m.check(row, second.status == 0, "second run: exit status %s" % second.status)
+    m.check(row, first.returncode == 0, "first run: exit status %s" % first.returncode)
+    m.check(row, out == alone.console, "first run: console differs from a run alone")
+    m.check(row, err == b"", "first run: stderr %r" % err)
+    m.expect_report_prefix(row, work.report(), masked(alone.report), len(alone.report))
+
+
 def report_name_rows(m, clean):
     """What is at the report's name cannot take it: it is refused at the
     open, before anything is written, and left as it was."""
@@ -573,7 +673,7 @@ def fifo_table_signal_rows(m, clean):
     opened it but writes nothing yet): every report line written before that
     table is read is in the file, the table's file line included."""
     if READ_SYSCALL is None:
-        print("FIFO signal rows skipped: unknown machine " + platform.machine())
+        m.leave_out(["FIFO signal rows"], "unknown machine " + platform.machine(), outside=True)
         return
     full = masked(clean.report)
     # Each table's lines end before its count line; table A's count line
@@ -615,19 +715,47 @@ def fifo_table_signal_rows(m, clean):
         m.expect_report_prefix(row, work.report(), full, ends[letter])
 
 
-def control_bytes_row(m):
-    """A malformed line that would drive the user's terminal is shown with
-    '?' for each control byte."""
-    row = "control bytes in a malformed line"
-    m.rows += 1
-    work = Workspace(m.examples, m.root)
-    with open(work.path("sugaku.csv"), "ab") as f:
-        f.write(b"7\x1b]0;PWNED\x07\x1b[2J\r\n")
-    got = run_answering(m.program, work, answers=["kokugo.csv", "sugaku.csv", ""])
-    m.check(row, got.status == 1, "exit status %s" % got.status)
-    m.check(row, b"  7?]0;PWNED??[2J " in got.console, "the line is not shown with '?'")
-    controls = sorted({b for b in got.console if (b < 0x20 and b not in b"\r\n") or b == 0x7F})
-    m.check(row, not controls, "control bytes on the console: %r" % controls)
+def terminal_controls(console):
+    """The bytes of the console that a terminal would carry out rather than
+    show: C0 controls but the line end and TAB, DEL, and C1 bytes (0x80 to
+    0x9F) that are no part of a Shift_JIS character."""
+    found = set()
+    at = 0
+    while at < len(console):
+        byte = console[at]
+        lead = 0x81 <= byte <= 0x9F or 0xE0 <= byte <= 0xFC
+        if lead and at + 1 < len(console) and 0x40 <= console[at + 1] <= 0xFC \
+                and console[at + 1] != 0x7F:
+            at += 2
+            continue
+        if (byte < 0x20 and byte not in b"\t\r\n") or 0x7F <= byte <= 0x9F:
+            found.add(byte)
+        at += 1
+    return sorted(found)
+
+
+def control_bytes_rows(m):
+    """Table bytes that would drive the user's terminal (retitle it, clear
+    it) are shown with '?' for each control byte, wherever the console
+    echoes a table: the line of a format error, the name in the line about
+    five records of one examinee."""
+    five = b"".join(b"9000%d,\x1b]0;PWNED\x07,x,50\r\n" % k for k in range(1, 6))
+    rows = [("control bytes in a malformed line", "sugaku.csv",
+             b"7\x1b]0;PWNED\x07\x1b[2J\r\n", 1, b"  7?]0;PWNED??[2J "),
+            ("a C1 byte in a malformed line", "sugaku.csv", b"7 \x9b1;31mRED\r\n", 1,
+             b"  7 ?1;31mRED "),
+            ("control bytes in a name with five records", "kokugo.csv", five, 1,
+             b" ?]0;PWNED?\r\n")]
+    for row, table, added, status, shown in rows:
+        m.rows += 1
+        work = Workspace(m.examples, m.root)
+        with open(work.path(table), "ab") as f:
+            f.write(added)
+        got = run_answering(m.program, work)
+        m.check(row, got.status == status, "exit status %s" % got.status)
+        m.check(row, shown in got.console, "the bytes are not shown with '?'")
+        controls = terminal_controls(got.console)
+        m.check(row, not controls, "control bytes on the console: %r" % controls)
 
 
 def statically_linked(program):
@@ -644,17 +772,21 @@ def statically_linked(program):
     return all(struct.unpack_from("<I", table, k * entry_size)[0] != 3 for k in range(count))
 
 
-def failing_allocation_row(m, clean, library):
+def failing_allocation_rows(m, clean, library):
     """Memory that runs out after the start changes nothing, not even the
-    time zone of the DATE line."""
-    row = "every allocation failing from the first console read on"
+    time zone of the DATE line; memory that runs out while the time zone is
+    read refuses the run before anything is shown, rather than dating the
+    report in another zone."""
+    rows = ["every allocation failing from the first console read on",
+            "every allocation failing from the time zone's setting up on"]
     zone = "Asia/Tokyo"
     if library is None or statically_linked(m.program):
-        print("row skipped (no library to preload, or a static program): " + row)
+        m.leave_out(rows, "no library to preload, or a static program")
         return
     if not os.path.exists(os.path.join("/usr/share/zoneinfo", zone)):
-        print("row skipped (no time zone %s here): %s" % (zone, row))
+        m.leave_out(rows, "no time zone %s here (Debian package tzdata)" % zone)
         return
+    row = rows[0]
     m.rows += 1
     work = Workspace(m.examples, m.root)
     env = dict(os.environ, TZ=zone, LD_PRELOAD=library)
@@ -679,6 +811,15 @@ def failing_allocation_row(m, clean, library):
     date = DATE_FIELD.search(got.report or b"")
     shown = date.group(0)[len(b" DATE : "):].rstrip(b" ") if date else b""
     m.check(row, shown in dates, "DATE %r is not the time in %s" % (shown, zone))
+
+    row = rows[1]
+    m.rows += 1
+    work = Workspace(m.examples, m.root)
+    got = run_answering(m.program, work, env=dict(env, TW_FAILING_FROM_TZSET="1"))
+    m.check(row, got.status == 2, "exit status %s" % got.status)
+    m.check(row, got.console == b"", "console %r" % got.console[:80])
+    m.expect_failure_report(row, got.error, 2, "", os.strerror(12))
+    m.check(row, got.report is None, "a report was written")
 
 
 def main():
@@ -708,10 +849,13 @@ def main():
         write_only_row(m)
         file_size_limit_row(m, clean)
         two_runs_row(m, clean)
+        record_lock_rows(m, clean)
+        old_report_under_a_size_limit_row(m, clean)
+        run_between_creation_and_lock_row(m, trace)
         report_name_rows(m, clean)
         fifo_table_signal_rows(m, clean)
-        control_bytes_row(m)
-        failing_allocation_row(m, clean, library)
+        control_bytes_rows(m)
+        failing_allocation_rows(m, clean, library)
     finally:
         shutil.rmtree(root, ignore_errors=True)
     for failure in m.failures:

@@ -234,9 +234,10 @@ struct Placement {
 
 struct TooManyCase {
   const char* label;
-  std::string name;  // UTF-8
+  std::string name;  // CP932 bytes
   std::vector<Placement> records;
   std::string_view examnos;  // the count and the D, C, A, B fields of the error line
+  std::string shown_name;    // the name's first ten bytes as the line shows them (CP932)
 };
 
 void PrintTo(const TooManyCase& c, std::ostream* os) {
@@ -252,7 +253,8 @@ TEST_P(TooManyRecordsTest, EndsWithTheErrorLineBeforeTheRow) {
   const TooManyCase& c = GetParam();
   Add({"先の人", "1", 1, 1, 50.0f});
   for (std::size_t i = 0; i < c.records.size(); ++i) {
-    Add({c.name, "9", c.records[i].table, c.records[i].examno, 0.0f});
+    Add({"", "9", c.records[i].table, c.records[i].examno, 0.0f});
+    store_->name[counters_.ntotal - 1] = Padded<NameField>(c.name);
     if (i == 0) Add({"後の人", "1", 2, 2, 60.0f});
   }
   const Outcome out = Run();
@@ -260,26 +262,42 @@ TEST_P(TooManyRecordsTest, EndsWithTheErrorLineBeforeTheRow) {
   EXPECT_EQ(out.status, kExitInputError);
   EXPECT_EQ(out.report, kColumnHeader + CrLfLines({"   1,先の人,1,      1, 50.00,      0,  0.00,"
                                                    "      0,  0.00,      0,  0.00,1"}));
-  const std::string name10(View(Padded<NameField>(Sjis(c.name))).substr(0, 10));
   EXPECT_EQ(out.console, "\r\n\r\n" + Sjis("  >> ERROR 受験回数: ") + std::string(c.examnos) + " " +
-                             name10 + "\r\n");
+                             c.shown_name + "\r\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Records, TooManyRecordsTest,
-    ::testing::Values(TooManyCase{"FourTablesThenOneMore",
-                                  "ab",  // short: its trailing blanks fill the ten bytes
-                                  {{1, 11}, {2, 22}, {3, 33}, {4, 44}, {2, 55}},
-                                  "  5    44    33    11    22"},
-                      TooManyCase{"AllFiveInOneTable",
-                                  "山田太郎花子",  // cut after ten bytes
-                                  {{1, 1}, {1, 2}, {1, 3}, {1, 4}, {1, 5}},
-                                  "  5     0     0     4     0"},
-                      TooManyCase{
-                          "FifthCountsWhateverItsExamNumber",
-                          " 山田太郎花子",  // leading blank: the cut falls inside a character
-                          {{1, 11}, {1, -12}, {3, 0}, {4, 1234567}, {2, -1}},
-                          "  5******     0   -12     0"}),
+    ::testing::Values(
+        TooManyCase{"FourTablesThenOneMore",
+                    "ab",  // short: its trailing blanks fill the ten bytes
+                    {{1, 11}, {2, 22}, {3, 33}, {4, 44}, {2, 55}},
+                    "  5    44    33    11    22",
+                    "ab        "},
+        TooManyCase{"AllFiveInOneTable",
+                    Sjis("山田太郎花子"),  // cut after ten bytes
+                    {{1, 1}, {1, 2}, {1, 3}, {1, 4}, {1, 5}},
+                    "  5     0     0     4     0",
+                    Sjis("山田太郎花")},
+        TooManyCase{"FifthCountsWhateverItsExamNumber",
+                    Sjis(" 山田太郎花子"),  // leading blank: the cut falls inside a character,
+                    {{1, 11}, {1, -12}, {3, 0}, {4, 1234567}, {2, -1}},
+                    "  5******     0   -12     0",
+                    Sjis(" 山田太郎") + "?"},  // whose lead byte 0x89 then stands alone
+        // Names that would drive the terminal: a title and a
+        // clear screen, with ESC and with CSI as one byte.
+        TooManyCase{"ControlBytesShowAsQuestionMarks",
+                    "\x1b]0;PWNED\x07",
+                    {{1, 1}, {2, 2}, {3, 3}, {4, 4}, {1, 5}},
+                    "  5     4     3     1     2",
+                    "?]0;PWNED?"},
+        TooManyCase{"CsiAsOneByteShowsAsAQuestionMark",
+                    "\x9b"
+                    "2J\x9b"
+                    "3J",
+                    {{1, 1}, {1, 2}, {1, 3}, {1, 4}, {1, 5}},
+                    "  5     0     0     4     0",
+                    "?2J?3J    "}),
     [](const ::testing::TestParamInfo<TooManyCase>& info) { return info.param.label; });
 
 // ---------------------------------------------------------------------------
@@ -293,6 +311,25 @@ std::int32_t PlainTrimmedLength(std::string_view field) {
   std::int32_t length = static_cast<std::int32_t>(field.size());
   while (length > 1 && field[length - 1] == ' ') --length;
   return length;
+}
+
+// The first ten bytes of a name as the console shows them: a byte that is
+// no part of a two-byte character (a lead byte 0x81 to 0x9F or 0xE0 to 0xFC
+// before a trail byte 0x40 to 0xFC but 0x7F) and is a control (below 0x20
+// but TAB, 0x7F to 0x9F) shows as '?'.
+std::string PlainShownName(std::string_view name) {
+  std::string shown(name.substr(0, 10));
+  const auto byte = [&](std::size_t at) { return static_cast<unsigned char>(shown[at]); };
+  for (std::size_t at = 0; at < shown.size(); ++at) {
+    const bool lead = (byte(at) >= 0x81 && byte(at) <= 0x9F) || byte(at) >= 0xE0;
+    if (lead && byte(at) <= 0xFC && at + 1 < shown.size() && byte(at + 1) >= 0x40 &&
+        byte(at + 1) <= 0xFC && byte(at + 1) != 0x7F) {
+      ++at;
+    } else if ((byte(at) < 0x20 && byte(at) != '\t') || (byte(at) >= 0x7F && byte(at) <= 0x9F)) {
+      shown[at] = '?';
+    }
+  }
+  return shown;
 }
 
 // Each record compared with every later one: a record with a later match is a
@@ -328,7 +365,8 @@ int PlainMergeStage(Console& console, ReportFile& report, const RecordStore& sto
       if (taken[j] || !SameKey(store, key, j)) continue;
       if (++count > 4) {
         console.Write(u8"(//2x,'>> ERROR 受験回数: ',i3,4i6,1x,a10)", count, examno[3], examno[2],
-                      examno[0], examno[1], View(store.name[key]));
+                      examno[0], examno[1],
+                      std::string_view(PlainShownName(View(store.name[key]))));
         return kExitInputError;
       }
       examno[store.tableno[j] - 1] = store.examno[j];

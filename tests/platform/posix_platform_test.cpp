@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
@@ -51,7 +52,9 @@ TEST_F(PosixPlatformTest, RefusalsComeWithTheirKind) {
 }
 
 TEST_F(PosixPlatformTest, PermissionRefused) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root is not refused";
+  // CI runs as root, and runs this test again as another user
+  // (.ci/unprivileged.sh).
+  if (::geteuid() == 0) GTEST_SKIP() << "outside the project: root, whom nothing refuses, runs it";
   MakeFile("locked", "x");
   ::chmod(PathOf("locked").c_str(), 0);
   EXPECT_EQ(platform_.OpenFile(PathOf("locked"), Access::kRead, false).error.kind,
@@ -113,6 +116,74 @@ TEST_F(PosixPlatformTest, CreateNewFileTakesNoNameThatIsTaken) {
   EXPECT_EQ(Contents("new"), "x\r\n");
 }
 
+// Another process holding a file by a record lock over all of it, taken
+// by fcntl `command`, until this object goes.
+class RecordLockOfAnotherProcess {
+ public:
+  RecordLockOfAnotherProcess(const std::string& path, int command) {
+    int ready[2];
+    if (::pipe(ready) != 0 || ::pipe(release_) != 0) return;
+    child_ = ::fork();
+    if (child_ == 0) {
+      ::close(ready[0]);
+      ::close(release_[1]);  // so that the parent's close ends the read below
+      const int fd = ::open(path.c_str(), O_RDWR);
+      struct flock whole {};
+      whole.l_type = F_WRLCK;
+      whole.l_whence = SEEK_SET;
+      const char held = fd >= 0 && ::fcntl(fd, command, &whole) == 0 ? 'y' : 'n';
+      (void)!::write(ready[1], &held, 1);
+      char ignored;
+      (void)!::read(release_[0], &ignored, 1);  // until the parent closes its end
+      ::_exit(0);
+    }
+    ::close(ready[1]);
+    ::close(release_[0]);
+    char held = 'n';
+    held_ = child_ > 0 && ::read(ready[0], &held, 1) == 1 && held == 'y';
+    ::close(ready[0]);
+  }
+  ~RecordLockOfAnotherProcess() {
+    ::close(release_[1]);
+    if (child_ > 0) ::waitpid(child_, nullptr, 0);
+  }
+  bool held() const { return held_; }
+
+ private:
+  int release_[2] = {-1, -1};
+  pid_t child_ = -1;
+  bool held_ = false;
+};
+
+// A program that holds the file by a record lock (lockf and fcntl, or an
+// open file description's lock) rather than flock has it in use: the file
+// is refused, for reading and writing and for reading only, and nothing in
+// it changes. Once the lock is gone the file opens.
+TEST_F(PosixPlatformTest, RecordLocksOfOtherProgramsAreSeen) {
+  struct Case {
+    const char* label;
+    int command;  // of fcntl
+  };
+  const Case cases[] = {{"lockf", F_SETLK}, {"open file description lock", F_OFD_SETLK}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    MakeFile("held", "old");
+    {
+      const RecordLockOfAnotherProcess other(PathOf("held"), c.command);
+      ASSERT_TRUE(other.held());
+      for (const Access access : {Access::kReadWrite, Access::kRead}) {
+        const OpenResult refused = platform_.OpenFileExclusively(PathOf("held"), access);
+        EXPECT_EQ(refused.error.kind, ErrorKind::kInUse);
+        EXPECT_EQ(refused.handle, kNoFile);
+      }
+      EXPECT_EQ(Contents("held"), "old");
+    }
+    const OpenResult opened = platform_.OpenFileExclusively(PathOf("held"), Access::kReadWrite);
+    ASSERT_TRUE(opened.error.ok());
+    platform_.CloseFile(opened.handle);
+  }
+}
+
 TEST_F(PosixPlatformTest, HardLinkIsTheSameFile) {
   MakeFile("a", "1");
   MakeFile("b", "1");
@@ -145,8 +216,13 @@ TEST_F(PosixPlatformTest, ACloseOfAFileThatIsNotOpenIsReported) {
 }
 
 TEST_F(PosixPlatformTest, ReadErrorIsReported) {
+  // Whether the machine has the file is asked of the machine, not of the
+  // code under test.
+  if (::access("/proc/self/mem", R_OK) != 0) {
+    GTEST_SKIP() << "outside the project: this system has no /proc/self/mem";
+  }
   const OpenResult memory = platform_.OpenFile("/proc/self/mem", Access::kRead, false);
-  if (!memory.error.ok()) GTEST_SKIP() << "no /proc/self/mem here";
+  ASSERT_TRUE(memory.error.ok());
   std::array<char, 64> buffer{};
   const IoResult read = platform_.ReadFile(memory.handle, buffer);
   EXPECT_FALSE(read.error.ok());
@@ -155,8 +231,11 @@ TEST_F(PosixPlatformTest, ReadErrorIsReported) {
 }
 
 TEST_F(PosixPlatformTest, WriteToAFullDeviceIsReported) {
+  if (::access("/dev/full", W_OK) != 0) {
+    GTEST_SKIP() << "outside the project: this system has no /dev/full";
+  }
   const OpenResult full = platform_.OpenFile("/dev/full", Access::kWrite, false);
-  if (!full.error.ok()) GTEST_SKIP() << "no /dev/full here";
+  ASSERT_TRUE(full.error.ok());
   const IoResult written = platform_.WriteFile(full.handle, "x");
   EXPECT_EQ(written.error.code, ENOSPC);
   platform_.CloseFile(full.handle);

@@ -212,6 +212,23 @@ TEST_F(WindowsPlatformTest, FileOpenedAloneIsARegularFileNobodyElseWrites) {
   EXPECT_EQ(platform_.OpenFileExclusively("k.TBL.csv", Access::kReadWrite).error.kind,
             ErrorKind::kInUse);
   ::CloseHandle(spreadsheet);
+
+  // So does a program that only reads it but locks a part of it; once the
+  // lock is gone, the file opens.
+  const HANDLE locker =
+      ::CreateFileW(L"k.TBL.csv", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(locker, INVALID_HANDLE_VALUE);
+  OVERLAPPED first_byte{};
+  ASSERT_TRUE(::LockFileEx(locker, LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &first_byte));
+  EXPECT_EQ(platform_.OpenFileExclusively("k.TBL.csv", Access::kReadWrite).error.kind,
+            ErrorKind::kInUse);
+  EXPECT_EQ(Contents("k.TBL.csv"), "old");
+  ::UnlockFileEx(locker, 0, 1, 0, &first_byte);
+  const OpenResult unlocked = platform_.OpenFileExclusively("k.TBL.csv", Access::kReadWrite);
+  EXPECT_TRUE(unlocked.error.ok());
+  if (unlocked.error.ok()) platform_.CloseFile(unlocked.handle);
+  ::CloseHandle(locker);
 }
 
 // A new file is made only where nothing has the name, and while it is

@@ -255,9 +255,12 @@ TEST_F(HostileInputTest, ReportOnADeviceIsRefusedAtTheOpen) {
 }
 
 TEST_F(HostileInputTest, ReadErrorInATableEndsTheRunWithAFailureReportForUnit1) {
+  // Asked of the machine, not of the program under test.
+  if (::access("/proc/self/mem", R_OK) != 0) {
+    GTEST_SKIP() << "outside the project: this system has no /proc/self/mem";
+  }
   MakeSmallTables();
   const ProgramRun run = RunProgram("a.csv\n/proc/self/mem\n\n\n");
-  if (Contains(run.error, "does not exist")) GTEST_SKIP() << "no /proc/self/mem here";
   EXPECT_EQ(run.status, 2);
   EXPECT_TRUE(Contains(run.error, "(unit = 1, file = '/proc/self/mem')\n")) << run.error;
   EXPECT_TRUE(run.error.ends_with(std::string(": ") + std::strerror(EIO) + "\n")) << run.error;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstring>
 #include <regex>
 #include <string>
 #include <string_view>
@@ -126,6 +127,17 @@ TEST_F(RunTest, EndsBeforeTheReportExistsLeaveNoReport) {
     EXPECT_FALSE(platform.Exists("missing.TBL.csv"));
     EXPECT_FALSE(platform.Exists(".TBL.csv"));
   }
+}
+
+// A run that cannot tell local time would date its report in another zone
+// without a word: it is refused before anything is shown or read.
+TEST_F(RunTest, ATimeZoneThatCannotBeReadRefusesTheRunBeforeTheBanner) {
+  platform_.AddFile("a.csv", "1,x,y,2\r\n");
+  platform_.FailLocalTime(testing::PosixError(ENOMEM));
+  EXPECT_EQ(Run("a.csv\nb.csv\n\n\n\n"), kExitFailure);
+  EXPECT_EQ(platform_.console_output(), "");
+  ExpectFailureReport(platform_.error_output(), 2, "", std::strerror(ENOMEM));
+  EXPECT_FALSE(platform_.Exists("a.TBL.csv"));
 }
 
 TEST_F(RunTest, TableANamedLikeItsOwnReportCannotBeReplaced) {

@@ -189,7 +189,8 @@ TEST(AlanTest, DividesByTheDecimalPowerOfTen) {
 // --- Against the x87 extended type where there is one ---
 
 TEST(AlanTest, WholeLinesMatchLongDoubleReference) {
-  if (!LongDoubleIsExtended()) GTEST_SKIP() << "long double is not 80-bit extended here";
+  if (!LongDoubleIsExtended())
+    GTEST_SKIP() << "outside the project: long double is not 80-bit extended on this processor";
   std::mt19937_64 engine(1986);
   for (int i = 0; i < 20000; ++i) {
     const std::string line = RandomScanLine(engine);

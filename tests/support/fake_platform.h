@@ -62,6 +62,8 @@ class FakePlatform : public Platform {
     access_refusals_[{name, access}] = error;
   }
   void SetDateText(std::string text) { date_text_ = std::move(text); }
+  // PrepareLocalTime() fails with `error`.
+  void FailLocalTime(SysError error) { local_time_error_ = error; }
 
   // Inspection.
   const std::string& console_output() const { return stdout_; }
@@ -90,6 +92,7 @@ class FakePlatform : public Platform {
   SysError TruncateFile(FileHandle file, std::uint64_t size) override;
   SysError CloseFile(FileHandle file) override;
   std::string_view ErrorText(SysError error) override;
+  SysError PrepareLocalTime() override { return local_time_error_; }
   std::string_view LocalDateText() override { return date_text_; }
 
  private:
@@ -124,6 +127,7 @@ class FakePlatform : public Platform {
   std::uint64_t next_node_ = 1;
   FileHandle next_handle_ = 3;
   std::string date_text_ = "Mon Dec 14 09:30:00 2026";
+  SysError local_time_error_;
 };
 
 }  // namespace tw::testing

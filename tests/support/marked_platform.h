@@ -70,6 +70,10 @@ class MarkedPlatform : public Platform {
     const InsidePlatform inside;
     return platform_.ErrorText(error);
   }
+  SysError PrepareLocalTime() override {
+    const InsidePlatform inside;
+    return platform_.PrepareLocalTime();
+  }
   std::string_view LocalDateText() override {
     const InsidePlatform inside;
     return platform_.LocalDateText();

@@ -163,7 +163,8 @@ class SignificandSource {
 };
 
 TEST(ExtendedFloatOracleTest, ArithmeticMatchesLongDouble) {
-  if (!LongDoubleIsExtended()) GTEST_SKIP() << "long double is not 80-bit extended here";
+  if (!LongDoubleIsExtended())
+    GTEST_SKIP() << "outside the project: long double is not 80-bit extended on this processor";
   SignificandSource source;
   for (int i = 0; i < 50000; ++i) {
     const ExtendedFloat a = source.Next(-100, 100);
@@ -182,7 +183,8 @@ TEST(ExtendedFloatOracleTest, ArithmeticMatchesLongDouble) {
 }
 
 TEST(ExtendedFloatOracleTest, PowersOfTenMatchLongDoubleSquaring) {
-  if (!LongDoubleIsExtended()) GTEST_SKIP() << "long double is not 80-bit extended here";
+  if (!LongDoubleIsExtended())
+    GTEST_SKIP() << "outside the project: long double is not 80-bit extended on this processor";
   for (std::int32_t k = 0; k <= 100; ++k) {
     long double power = 1.0L;
     long double square = 10.0L;
@@ -195,7 +197,8 @@ TEST(ExtendedFloatOracleTest, PowersOfTenMatchLongDoubleSquaring) {
 }
 
 TEST(ExtendedFloatOracleTest, RoundToFloatMatchesLongDoubleConversion) {
-  if (!LongDoubleIsExtended()) GTEST_SKIP() << "long double is not 80-bit extended here";
+  if (!LongDoubleIsExtended())
+    GTEST_SKIP() << "outside the project: long double is not 80-bit extended on this processor";
   SignificandSource source;
   for (int i = 0; i < 50000; ++i) {
     // From below the subnormals to past the top of the float range.

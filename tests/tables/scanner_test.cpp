@@ -136,7 +136,8 @@ float RandomAccumulator(std::mt19937_64& engine) {
 }
 
 TEST(ScannerOracleTest, DigitStepsMatchLongDouble) {
-  if (!LongDoubleIsExtended()) GTEST_SKIP() << "long double is not 80-bit extended here";
+  if (!LongDoubleIsExtended())
+    GTEST_SKIP() << "outside the project: long double is not 80-bit extended on this processor";
   std::mt19937_64 engine(22020);
   for (int i = 0; i < 50000; ++i) {
     const float accumulator = RandomAccumulator(engine);
@@ -149,7 +150,8 @@ TEST(ScannerOracleTest, DigitStepsMatchLongDouble) {
 }
 
 TEST(ScannerOracleTest, FinishingStepsMatchLongDouble) {
-  if (!LongDoubleIsExtended()) GTEST_SKIP() << "long double is not 80-bit extended here";
+  if (!LongDoubleIsExtended())
+    GTEST_SKIP() << "outside the project: long double is not 80-bit extended on this processor";
   std::mt19937_64 engine(282);
   for (int i = 0; i < 3000; ++i) {
     const float accumulator = i == 0 ? 0.0f : RandomAccumulator(engine);

@@ -79,5 +79,37 @@ TEST_F(ConsoleTest, RunEndsWithoutEndingAnOpenLine) {
   EXPECT_EQ(platform_.console_output(), "\r\n\r\n\r\n     ok");
 }
 
+// Table bytes reach the console as text: every byte a terminal would take
+// for a control becomes '?', as code page 932 tells bytes of a character
+// from bytes that stand alone.
+TEST(ShowTableBytesTest, ControlsBecomeQuestionMarksCharactersStay) {
+  struct Case {
+    const char* label;
+    std::string bytes;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"ASCII and TAB", "7 a\tb", "7 a\tb"},
+      {"C0 controls and DEL", "\x1b]0;X\x07\x7f\r\n", "?]0;X????"},
+      {"CSI as one byte before ASCII",
+       "7 \x9b"
+       "1;31mRED",
+       "7 ?1;31mRED"},
+      {"C1 bytes that lead nothing", "\x80 \x9b \x9f", "? ? ?"},
+      {"a lead byte at the end", "ab\x89", "ab?"},
+      {"a lead byte before a line end", "\x89\r", "??"},
+      {"kanji with C1 lead and trail bytes", "\x8e\x52\x81\x80\x9b\x9b",
+       "\x8e\x52\x81\x80\x9b\x9b"},
+      {"a pair that names no character", "\x85\x40", "\x85\x40"},
+      {"half-width katakana and other high bytes", "\xb1\xa0\xe0\xfd", "\xb1\xa0\xe0\xfd"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    std::string shown(c.bytes.size() + 2, 'x');
+    ShowTableBytes(c.bytes, shown);
+    EXPECT_EQ(shown, c.shown + "  ");  // the rest is blank
+  }
+}
+
 }  // namespace
 }  // namespace tw::testing

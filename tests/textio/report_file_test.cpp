@@ -122,29 +122,35 @@ TEST_F(ReportFileTest, ReportIsWrittenInBlocks) {
   EXPECT_EQ(platform_.file("k.TBL.csv").bytes.size(), 10000u);
 }
 
-TEST_F(ReportFileTest, ExistingReportIsCutAfterTheFirstStatement) {
+// An old report is gone as soon as the run holds the file, so that
+// whatever the run leaves there is its own: also a run that ends before its
+// first line, or whose first block fails midway.
+TEST_F(ReportFileTest, ExistingReportIsCutWhenItIsHeld) {
   platform_.AddFile("k.TBL.csv", std::string(20000, 'o') + "\r\n");
   ReportFile& report = io_.CreateReport("k.TBL.csv");
-  EXPECT_EQ(platform_.file("k.TBL.csv").bytes.size(), 20002u);  // unchanged until written
+  EXPECT_EQ(platform_.file("k.TBL.csv").bytes, "");
   report.Write(u8"(' TITLE'/)");
-  EXPECT_EQ(platform_.file("k.TBL.csv").bytes, " TITLE\r\n\r\n");
   report.Write(u8"('next')");
   EXPECT_EQ(io_.Finish(kExitNormal), kExitNormal);
   EXPECT_EQ(platform_.file("k.TBL.csv").bytes, " TITLE\r\n\r\nnext\r\n");
 }
 
-TEST_F(ReportFileTest, ExistingReportNotWrittenKeepsItsContent) {
-  platform_.AddFile("k.TBL.csv", "old\r\n");
-  io_.CreateReport("k.TBL.csv");
-  EXPECT_EQ(io_.Finish(kExitNormal), kExitNormal);
-  EXPECT_EQ(platform_.file("k.TBL.csv").bytes, "old\r\n");
+TEST_F(ReportFileTest, FailedFirstWriteLeavesNoOldTail) {
+  FakePlatform::File& file = platform_.AddFile("k.TBL.csv", std::string(5000, 'o'));
+  file.write_limit = 10;
+  ReportFile& report = io_.CreateReport("k.TBL.csv");
+  EXPECT_EQ(FailingRun([&] {
+              for (int i = 0; i < 1000; ++i) report.Write(u8"(i8)", std::int32_t{i});
+            }),
+            kExitFailure);
+  EXPECT_EQ(platform_.file("k.TBL.csv").bytes, "       0\r\n");
 }
 
-TEST_F(ReportFileTest, FailedCutEndsTheRun) {
+TEST_F(ReportFileTest, FailedCutEndsTheRunBeforeAnythingIsWritten) {
   platform_.AddFile("k.TBL.csv", "old\r\n").truncate_fails = true;
-  ReportFile& report = io_.CreateReport("k.TBL.csv");
-  EXPECT_EQ(FailingRun([&] { report.Write(u8"('T')"); }), kExitFailure);
+  EXPECT_EQ(FailingRun([&] { io_.CreateReport("k.TBL.csv"); }), kExitFailure);
   ExpectReport(Unit::kReport, "k.TBL.csv", Text(EIO));
+  EXPECT_EQ(platform_.file("k.TBL.csv").bytes, "old\r\n");
 }
 
 TEST_F(ReportFileTest, ReadOnlyReportRefusesTheFirstStatementAndKeepsItsContent) {
