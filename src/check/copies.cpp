@@ -126,7 +126,7 @@ bool NameCopies(CheckState& state, CheckOutcome& outcome, TableSet copied, bool 
   for (std::int32_t t = 1; t <= outcome.table_count; ++t) {
     if ((copied & TableBit(t)) == 0) continue;
     TableState& table = TableOf(state, t);
-    const std::string_view path = TrimTrailingBlanks(View(table.answer));
+    const std::string_view path = AnsweredFileName(table.answer);
     std::string_view name;
     for (int number = 1; number <= kChoices && name.empty(); ++number) {
       const std::string_view choice = FixedCopyName(path, cp932_names, table.copy_name, number);
@@ -224,7 +224,7 @@ void WriteCopies(Platform& platform, CheckState& state, CheckOutcome& outcome, b
     if (copy.empty()) continue;
     // The table's own name for the copy, when that leads to the same file.
     TableState& table = TableOf(state, t);
-    const std::string_view own = FixedCopyName(TrimTrailingBlanks(View(table.answer)), cp932_names,
+    const std::string_view own = FixedCopyName(AnsweredFileName(table.answer), cp932_names,
                                                table.copy_name);
     if (own.empty() || own == copy || own.size() > kFileNameLength) continue;
     const IdentifyResult own_file = platform.IdentifyPath(own);

@@ -33,7 +33,7 @@ void CheckReportName(Platform& platform, CheckState& state, CheckOutcome& outcom
   report.formed = true;
   report.name = state.report_name.view();
   report.file_start = FileNameStart(report.name, cp932_names);
-  const std::size_t name_start = FileNameStart(TrimTrailingBlanks(View(answer)), cp932_names);
+  const std::size_t name_start = FileNameStart(AnsweredFileName(answer), cp932_names);
   // `dot` counts from 1: the first dot is byte dot - 1.
   if (dot - 1 <= name_start) {
     report.odd = true;

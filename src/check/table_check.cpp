@@ -386,7 +386,7 @@ void ReportColumns(CheckState& state, std::int32_t t) {
 
 FileHandle OpenTable(Platform& platform, const TableState& table, std::int32_t t,
                      CheckOutcome& outcome) {
-  const OpenResult opened = platform.OpenFile(TrimTrailingBlanks(View(table.answer)),
+  const OpenResult opened = platform.OpenFile(AnsweredFileName(table.answer),
                                               Access::kRead, /*create=*/false);
   if (!opened.error.ok()) {
     outcome.problem = CannotOpen(platform, table.name, opened.error);
