@@ -102,9 +102,25 @@ def remedy(table, rd, keep=()):
     return generator.write_table(t)
 
 
-def coverage(place, finding):
-    """Whether one finding's places (where, line, kind) cover a place."""
-    return any(covers(place, w, l, k) for w, l, k in finding)
+class PlaceIndex:
+    """Places by table and line, to tell fast whether a finding covers any."""
+
+    def __init__(self, places):
+        self.at, self.in_table, self.accepting = {}, {}, []
+        for p in places:
+            self.at.setdefault((p.where, p.line), []).append(p)
+            self.in_table.setdefault(p.where, []).append(p)
+            if p.accept:
+                self.accepting.append(p)
+
+    def covers_any(self, finding):
+        for w, l, k in finding:
+            near = self.at.get((w, l), []) + self.accepting
+            if l == 0 and k in KIND_CAUSES:
+                near += self.in_table.get(w, [])
+            if any(covers(p, w, l, k) for p in near):
+                return True
+        return False
 
 
 def covers(place, where, line, kind):

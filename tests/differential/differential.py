@@ -117,11 +117,14 @@ def lines_with_exam(rd, shown):
         value = rounded(value)
         if value == shown or shown is None and not -10 ** 6 < value < 10 ** 7:
             found.append((p.line, "pupil"))
+    others = []
     for line, cells in rd.others:
         value = lead_number(cells)
         if value and (value == shown or shown is None and not -10 ** 6 < value < 10 ** 7):
-            found.append((line, "other"))
-    return found
+            others.append((line, "other"))
+    # A line that is no pupil's is where a record no pupil explains comes
+    # from, before a pupil who only shares its number.
+    return others or found
 
 
 def show(value):
@@ -418,6 +421,30 @@ def judge(opts, ts, truth, files, answers, folder, formats=None, lenient=None):
     return judgement
 
 
+def differs_itself(judgement, place, lenient):
+    """Whether a place still differs in a run on remedied tables because of
+    its own line: not when a row shows its pupil's name, code, exam number
+    and score as read, and it is its pupil's only line in the table (the
+    person's other lines may differ in that run, for causes of their own)."""
+    if place.key() not in judgement.places:
+        return False
+    k = place.where
+    pupils = [p for p in judgement.readings[k].pupils if p.line == place.line]
+    if not pupils or judgement.rows is None:
+        return True
+    p = pupils[0]
+    if sum(q.identity == p.identity for q in judgement.readings[k].pupils) > 1:
+        return True
+    loose = (lenient or {}).get(k, ())
+    for row in judgement.rows:
+        exam, score = row.columns[k]
+        if ((reading.fold(row.name), reading.fold(row.code)) == p.identity
+                and (reading.shows_exam(exam, p.exam) or "exam" in loose)
+                and (reading.shows_score(score, p.score) or "score" in loose)):
+            return False
+    return True
+
+
 def mkdir(folder):
     folder.mkdir(parents=True, exist_ok=True)
     return folder
@@ -464,7 +491,7 @@ def judge_with_causes(opts, ts, truth, files, answers, folder):
         place.also = frozenset(found | also)
         if not full.complete:
             place.causes = frozenset(found)
-        elif place.key() in full.places:
+        elif differs_itself(full, place, lenient):
             place.causes = frozenset({causes.LINE})  # it differs for a reason of its own too
         elif len(found) == 1:
             place.causes = frozenset(found)
@@ -477,7 +504,7 @@ def judge_with_causes(opts, ts, truth, files, answers, folder):
                     partial[(k, aspect)] = judge(opts, ts, truth, remedied(keep), answers,
                                                  folder / ("keep-%d-%s" % (k, aspect)), forms, lenient)
                 kept = partial[(k, aspect)]
-                if not kept.complete or place.key() in kept.places:
+                if not kept.complete or differs_itself(kept, place, lenient):
                     needed.add(aspect)
             place.causes = frozenset(needed)
     return judgement
@@ -533,10 +560,29 @@ def kinds_of_place(ts, place, readings, whole_person=False):
         at = [v for v in ts.variants if any(v in touching(ts, w, l) for w, l in place.accept if l)]
     kinds = changing(at)
     if (whole_person or not kinds) and place.where != "-" and place.line:
-        identity = next((p.identity for p in readings[place.where].pupils if p.line == place.line), None)
-        kinds |= changing(v for rd in readings for p in rd.pupils if identity and p.identity == identity
-                          for v in touching(ts, p.table, p.line))
+        people = people_of(readings)
+        identity = people["at"].get((place.where, place.line))
+        kinds |= changing(v for table, line in people["lines"].get(identity, ())
+                          for v in touching(ts, table, line))
     return kinds or {k for v in at for k in v.kinds} or {"base"}
+
+
+_PEOPLE = {}
+
+
+def people_of(readings):
+    """Who is at each line, and each person's lines, for a list of readings
+    (kept while the list lives)."""
+    key = id(readings)
+    if key not in _PEOPLE or _PEOPLE[key][0] is not readings:
+        at, lines = {}, collections.defaultdict(list)
+        for rd in readings:
+            for p in rd.pupils:
+                at[(p.table, p.line)] = p.identity
+                lines[p.identity].append((p.table, p.line))
+        _PEOPLE.clear()
+        _PEOPLE[key] = (readings, {"at": at, "lines": lines})
+    return _PEOPLE[key][1]
 
 
 def kinds_of_finding(ts, places):
@@ -673,8 +719,9 @@ def score(ts, check, judgement, result):
             result.events.append(("miss " + "+".join(sorted(kinds)), "%s: %s %s [needs %s%s]" % (
                 tag, label(place.where, place.line), place.why, "+".join(sorted(place.causes)),
                 "; named " + " ".join(named) if named else "")))
+    index = causes.PlaceIndex(places.values())
     for n, f in sorted(findings.items()):
-        if any(causes.coverage(p, f) for p in places.values()):
+        if index.covers_any(f):
             continue
         kinds = kinds_of_finding(ts, f)
         where = " ".join("%s(%s)" % (label(w, l), kind) for w, l, kind in f[:8]) + (" …" if len(f) > 8 else "")
@@ -742,7 +789,7 @@ def fix_property(opts, ts, truth, folder, judgement, result):
                  % (label(place.where, place.line), place.why), kinds)
     for n, f in after.findings.items():
         kinds = kinds_of_finding(ts, f)
-        if kinds & NEVER_FIXED or any(causes.coverage(p, f) for p in excused):
+        if kinds & NEVER_FIXED or causes.PlaceIndex(excused).covers_any(f):
             continue
         judged = not any(w in refixed.blanked_tables or (w, l) in refixed.shadow for w, l, _ in f)
         if refixed.complete and judged:
@@ -760,7 +807,7 @@ def kinds_of_table(ts, k):
 def moved_values(rd, rows, k):
     """Values a copy moved into another role: a report row showing, as a
     name or code, a pupil's score or exam number, or as the score, the exam
-    number of a pupil whose score is another (three cells padded to four)."""
+    number of a pupil who has no score."""
     found = []
     numbers = {}
     for p in rd.pupils:
@@ -781,7 +828,7 @@ def moved_values(rd, rows, k):
                 found.append("the %s of line %d (%s) as the %s" % (role, p.line, shown, field_name))
         exam, score = row.columns[k]
         for p in numbers.get(exam, []):
-            if (score is not None and isinstance(p.exam, float) and p.score != p.exam
+            if (score is not None and not isinstance(p.score, float) and p.score != reading.SEVERAL
                     and abs(score - p.exam) < 0.005 and score != 0):
                 found.append("the exam number of line %d as its score" % p.line)
     return found[:3]

@@ -1304,7 +1304,7 @@ def apply_big_table(b):
     t = layout_table(b, "big_table")
     if not t:
         return None
-    stats_rows(b, t, region_names(b.rng, b.rng.randint(500, 1300)))
+    stats_rows(b, t, region_names(b.rng, b.rng.randint(400, 900)))
     return b.table_variant(["big_table"], t)
 
 

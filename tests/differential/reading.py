@@ -15,6 +15,7 @@ from those shapes, not from tallyweave-check, so that the two cannot agree
 by construction.
 """
 
+import functools
 import re
 import unicodedata
 from dataclasses import dataclass, field
@@ -362,7 +363,7 @@ class Pupil:
     score: object    # float, None, str, or SEVERAL
     nameless: bool = False
 
-    @property
+    @functools.cached_property
     def identity(self):
         if self.nameless:
             # No name to tell pupils by: each line stands for itself.
