@@ -602,6 +602,11 @@ class SetResult:
     notes: list = field(default_factory=list)    # (rule, text)
     seconds: float = 0.0
     force: str = None                             # the kind the set was made to hold
+    name: str = None                              # what events call the set (default: its seed)
+
+    @property
+    def tag(self):
+        return self.name or "seed %d%s" % (self.seed, forced(self.force))
 
     def count(self, kinds, what, n=1):
         for k in kinds:
@@ -697,11 +702,11 @@ def score(ts, check, judgement, result):
     """Misses and alarms of the check on the tables as given."""
     if check.error:
         result.count(result.kinds, "errors")
-        result.events.append(("check error", "seed %d%s: %s" % (result.seed, forced(result.force), check.error)))
+        result.events.append(("check error", "%s: %s" % (result.tag, check.error)))
         return
     places = judgement.places
     findings = check.findings
-    tag = "seed %d%s" % (result.seed, forced(result.force))
+    tag = result.tag
     for place in places.values():
         if place.optional:
             continue
@@ -750,7 +755,7 @@ def fix_property(opts, ts, truth, folder, judgement, result):
     fixdir = folder / "fix"
     write_files(fixdir, ts.files)
     fixed = run_check(opts, fixdir, ts.answers, fix=True)
-    tag = "seed %d%s" % (result.seed, forced(result.force))
+    tag = result.tag
 
     def fail(what, kinds=None):
         kinds = kinds or result.kinds
@@ -796,8 +801,10 @@ def fix_property(opts, ts, truth, folder, judgement, result):
             fail("after --fix, finding %d at %s" % (n, " ".join(label(w, l) for w, l, _ in f[:8])), kinds)
     for k, answer in enumerate(answers):
         if answer != ts.answers[k] and refixed.rows is not None:
+            before = set(moved_values(judgement.readings[k], judgement.rows or [], k))
             for what in moved_values(judgement.readings[k], refixed.rows, k):
-                fail("the copy %s shows %s" % (answer, what), kinds_of_table(ts, k))
+                if what not in before:  # moved by the copy, not shown so already
+                    fail("the copy %s shows %s" % (answer, what), kinds_of_table(ts, k))
 
 
 def kinds_of_table(ts, k):
@@ -831,7 +838,7 @@ def moved_values(rd, rows, k):
             if (score is not None and not isinstance(p.score, float) and p.score != reading.SEVERAL
                     and abs(score - p.exam) < 0.005 and score != 0):
                 found.append("the exam number of line %d as its score" % p.line)
-    return found[:3]
+    return found
 
 
 def explain(check, judgement):
@@ -906,7 +913,7 @@ def main(argv=None):
                 totals[kind].update(counter)
             totals["(all)"].update(result.overall)
             for cls, text in result.events:
-                events[cls].append(text)
+                events[cls].append(text.replace("\0", "\\0"))
             for rule, text in result.notes:
                 notes[rule].append("seed %d: %s" % (result.seed, text))
             if opts.time_limit and time.monotonic() - started > opts.time_limit:
