@@ -179,7 +179,7 @@ def big_export():
     lines = ["市区町村別人口（練習用の架空データ）,,,", "単位：人,,,", "番号,市区町村,男女別,総数"]
     expect, number = [], 0
     parts = ("北南東西中上下新大小本高若青白朝夕松杉竹", "山川野原田崎浜島沢森谷岡宮里浦")
-    names = [a + m + s for a in parts[0] for m in parts[1] for s in "市町村区"][:1332]
+    names = [a + m + n + "市" for a in parts[0] for m in parts[1] for n in parts[1] if m != n][:1333]
     for name in names:
         for sex in ("男女計", "男", "女"):
             number += 1
@@ -192,7 +192,7 @@ def big_export():
 
 
 BIG, BIG_EXPECT = big_export()
-case("big_export", "An export of 4,000 lines given by mistake: the check's output must stay short.",
+case("big_export", "An export of 4,003 lines given by mistake: the check's output must stay short.",
      {"shichoson.csv": BIG}, ["shichoson.csv"], BIG_EXPECT, ["A big_table"])
 
 case("score_words", "Words in score cells: a teacher, a furigana, an absence.",

@@ -1292,20 +1292,16 @@ def stats_rows(b, t, regions):
     t.rows, t.columns = rows, ["exam", "name", "code", "score"]
 
 
-def apply_stats_export(b):
-    t = layout_table(b, "stats_export")
-    if not t:
-        return None
-    stats_rows(b, t, region_names(b.rng, b.rng.randint(6, 20)))
-    return b.table_variant(["stats_export"], t)
-
-
-def apply_big_table(b):
-    t = layout_table(b, "big_table")
-    if not t:
-        return None
-    stats_rows(b, t, region_names(b.rng, b.rng.randint(400, 900)))
-    return b.table_variant(["big_table"], t)
+def apply_stats(kind, regions):
+    """A statistics export in place of a table: a short one, or thousands
+    of lines given by mistake."""
+    def apply(b):
+        t = layout_table(b, kind)
+        if not t:
+            return None
+        stats_rows(b, t, region_names(b.rng, b.rng.randint(*regions)))
+        return b.table_variant([kind], t)
+    return apply
 
 
 def apply_namesakes(b):
@@ -1370,7 +1366,9 @@ def apply_workbook(b):
 
 
 APPLY = {name[len("apply_"):]: fn for name, fn in globals().items()
-         if name.startswith("apply_") and name != "apply_line_ends"}
+         if name.startswith("apply_") and name not in ("apply_line_ends", "apply_stats")}
+APPLY["stats_export"] = apply_stats("stats_export", (6, 20))
+APPLY["big_table"] = apply_stats("big_table", (400, 900))
 APPLY["lf_line_ends"] = apply_line_ends("lf_line_ends", "\n")
 APPLY["cr_line_ends"] = apply_line_ends("cr_line_ends", "\r")
 # Decided before or after the tables are built (see build_set).
