@@ -799,12 +799,49 @@ def fix_property(opts, ts, truth, folder, judgement, result):
         judged = not any(w in refixed.blanked_tables or (w, l) in refixed.shadow for w, l, _ in f)
         if refixed.complete and judged:
             fail("after --fix, finding %d at %s" % (n, " ".join(label(w, l) for w, l, _ in f[:8])), kinds)
+    subject_copies(opts, ts, judgement, fixdir, answers, fail)
     for k, answer in enumerate(answers):
         if answer != ts.answers[k] and refixed.rows is not None:
             before = set(moved_values(judgement.readings[k], judgement.rows or [], k))
             for what in moved_values(judgement.readings[k], refixed.rows, k):
                 if what not in before:  # moved by the copy, not shown so already
                     fail("the copy %s shows %s" % (answer, what), kinds_of_table(ts, k))
+
+
+def subject_copies(opts, ts, judgement, fixdir, answers, fail):
+    """The copies --fix may write of a table with a score column per
+    subject, one per subject, named after it: each, given alone to
+    tallyweave, must show every pupil with that subject's score (and the
+    exam number, where the table has one). A pupil with no score for the
+    subject is left out: no copy can show none."""
+    new = sorted(set(p.name for p in fixdir.iterdir() if p.is_file())
+                 - set(ts.files) - {file_of(a) for a in answers} - {"nashi.csv"})
+    for k, rd in enumerate(judgement.readings):
+        if not rd.layout.subjects or file_of(ts.answers[k]) in [file_of(a) for a in ts.answers[:k]]:
+            continue
+        stem = ts.answers[k].rsplit(".", 1)[0]
+        titles = [t for _, t in rd.layout.subjects]
+        for name in [n for n in new if n.startswith(stem)]:
+            named = [t for t in titles if t in name]
+            if not named:
+                fail("the copy %s of %s names no subject" % (name, ts.answers[k]), kinds_of_table(ts, k))
+                continue
+            scores = {p.line: rd.subject_scores[p.line][named[0]] for p in rd.pupils}
+            pupils = [reading.Pupil(0, p.line, p.name, p.code, p.exam, scores[p.line]) for p in rd.pupils]
+            # Under a plain name: the console's Shift_JIS answer would not
+            # name a file named in UTF-8.
+            folder = mkdir(fixdir / ("subject-%d-%d" % (k, titles.index(named[0]))))
+            status, console, stderr, rep = run_tallyweave(opts, folder, ["subject.csv"],
+                                                          {"subject.csv": (fixdir / name).read_bytes()})
+            if report.parse_stop(status, console, stderr, rep) is not None:
+                fail("tallyweave stops on the copy %s" % name, kinds_of_table(ts, k))
+                continue
+            shown = compare([reading.TableReading(pupils=pupils)], report.parse_rows(rep) or [],
+                            {0: rd.layout.lacks - {"score"}})
+            wrong = [p for p in shown.values() if isinstance(scores.get(p.line), float)]
+            for place in wrong[:5]:
+                fail("the copy %s for %s: line %d %s" % (name, named[0], place.line, place.why),
+                     kinds_of_table(ts, k))
 
 
 def kinds_of_table(ts, k):

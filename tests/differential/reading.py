@@ -377,6 +377,7 @@ class TableReading:
     others: list = field(default_factory=list)   # (line, cells) of rows that are no pupil
     layout: Layout = field(default_factory=lambda: Layout(dict(DEFAULT)))
     notes: list = field(default_factory=list)    # (rule, line, what) where the model and the intent differ
+    subject_scores: dict = field(default_factory=dict)   # line -> {subject title: score}, per subject
 
     @property
     def mapping(self):
@@ -433,6 +434,8 @@ def read_table(index, rows, layout=None):
             continue
         m = layout.roles
         score = SEVERAL if layout.subjects else read_number(cell_at(cells, m["score"]))
+        if layout.subjects:
+            reading.subject_scores[row.line] = {t: read_number(cell_at(cells, i)) for i, t in layout.subjects}
         reading.pupils.append(Pupil(index, row.line, cell_at(cells, m["name"]), cell_at(cells, m["code"]),
                                     read_number(cell_at(cells, m["exam"])), score, m["name"] is None))
     return reading

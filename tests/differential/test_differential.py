@@ -296,6 +296,32 @@ class WholeRuns(unittest.TestCase):
         self.assertEqual(self.places(a, a, answers=["a.csv", "./a.csv"])[0], "-")
 
 
+@unittest.skipUnless(os.environ.get("TALLYWEAVE"), "TALLYWEAVE names no program")
+class SubjectCopies(unittest.TestCase):
+    """A copy per subject of a table with a score column per subject shows
+    that subject's scores, or fails the fix."""
+
+    def failures(self, copy_name, score_of):
+        t = table("seiseki.csv", ["番号,名前,国語,数学", "1,田中,80,70", "2,山田,55,欠", "3,佐藤,90,88"])
+        ts = generator.TableSet(1, [t], ["seiseki.csv"], {"seiseki.csv": generator.write_table(t)}, [])
+        rd = reading.read_table(0, differential.truth_of(ts)[0])
+        opts = argparse.Namespace(tallyweave=os.path.abspath(os.environ["TALLYWEAVE"]), timeout=30)
+        lines = ["%d,%s,,%s" % (p.exam, p.name, score_of(rd.subject_scores[p.line])) for p in rd.pupils]
+        failed = []
+        with tempfile.TemporaryDirectory() as folder:
+            folder = Path(folder)
+            differential.write_files(folder, dict(ts.files, **{copy_name: "\r\n".join(lines).encode("cp932")}))
+            differential.subject_copies(opts, ts, differential.Judgement({}, True, readings=[rd]), folder,
+                                        ts.answers, lambda what, kinds=None: failed.append(what))
+        return failed
+
+    def test_copies(self):
+        math = lambda scores: "" if scores["数学"] is None else "%d" % scores["数学"]
+        self.assertEqual(self.failures("seiseki.数学.fixed.csv", math), [])
+        self.assertEqual(len(self.failures("seiseki.国語.fixed.csv", math)), 3)
+        self.assertIn("names no subject", self.failures("seiseki.1.fixed.csv", math)[0])
+
+
 class Generator(unittest.TestCase):
     def test_a_seed_gives_the_same_set(self):
         for seed in (3, 4444):
