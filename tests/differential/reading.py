@@ -146,8 +146,16 @@ def starts_with_summary(text):
 def title_sort(cell):
     """What a column title says: exam0..exam2 (by tier), name, kana, code,
     score, subject (a subject, a year or an attempt), other, or None for a
-    title the person does not know (or no title)."""
-    t = normalize_title(cell)
+    title the person does not know (or no title). A note after a blank is
+    read past (得点 100)."""
+    found = sort_of(normalize_title(cell))
+    words = re.split(r"[ \u3000]+", visible(cell))
+    if found is None and len(words) > 1:
+        found = sort_of(normalize_title(words[0]))
+    return found
+
+
+def sort_of(t):
     if not t:
         return None
     if t in KANA_TITLES or "フリガナ" in t or "ふりがな" in t or t.endswith("カナ"):
@@ -338,7 +346,7 @@ def find_layout(all_rows):
 
 
 def fits_default(kinds, width):
-    return (width >= 4 and kinds.get(0) in ("number", "empty") and kinds.get(1) in ("text", "kana", "code")
+    return (width >= 4 and kinds.get(0) == "number" and kinds.get(1) in ("text", "kana", "code")
             and kinds.get(3) in ("number", "empty"))
 
 
@@ -399,17 +407,16 @@ def holds_value(text):
 
 def is_pupil(cells, layout):
     """A row that stands for a pupil: a name (where the table has names)
-    that is no title or summary word, and an exam number or a score."""
+    that is no title or summary word, and a digit or an absence mark in its
+    exam number or a score."""
     roles = layout.roles
     name = cell_at(cells, roles["name"])
     if roles["name"] is not None:
         if not name or is_summary(cells, name) or title_sort(name) not in (None, "other", "subject"):
             return False
-    elif any(starts_with_summary(c) for c in cells if visible(c)):
-        return False
+    elif any(starts_with_summary(c) for c in cells if visible(c)) or sum(1 for c in cells if visible(c)) < 2:
+        return False  # with no names, a title or a note is a row of one cell
     scores = [roles["score"]] + [i for i, _ in layout.subjects]
-    if roles["name"] is None:
-        return has_digit(cell_at(cells, roles["exam"])) and is_plain_number(cell_at(cells, roles["exam"]))
     return holds_value(cell_at(cells, roles["exam"])) or any(holds_value(cell_at(cells, i)) for i in scores)
 
 
