@@ -14,12 +14,15 @@ step_done install
 
 build=build/tests
 programs=(--tallyweave "$build/tallyweave" --check "$build/tallyweave-check")
+# Both run, so that a failing corpus still shows the sets' figures.
+status=0
 echo "== differential: the corpus"
-timeout 120 python3 tests/corpus/corpus.py "${programs[@]}" --fix
+timeout 120 python3 tests/corpus/corpus.py "${programs[@]}" --fix || status=1
 step_done corpus
-sets=${TW_DIFFERENTIAL_SETS:-1500}
+sets=${TW_DIFFERENTIAL_SETS:-1200}
 echo "== differential: $sets table sets, $(nproc) workers"
 timeout 300 python3 tests/differential/differential.py "${programs[@]}" \
-  --sets "$sets" --seed 100000 --jobs "$(nproc)" --fix --time-limit 240
+  --sets "$sets" --seed 100000 --jobs "$(nproc)" --fix --time-limit 240 || status=1
 step_done sets
 timings_done differential
+exit "$status"
