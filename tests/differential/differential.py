@@ -850,8 +850,8 @@ def kinds_of_table(ts, k):
 
 def moved_values(rd, rows, k):
     """Values a copy moved into another role: a report row showing, as a
-    name or code, a pupil's score or exam number, or as the score, the exam
-    number of a pupil who has no score."""
+    name or code, a pupil's score, or as the score, the exam number of a
+    pupil who has no score."""
     found = []
     numbers = {}
     for p in rd.pupils:
@@ -859,9 +859,8 @@ def moved_values(rd, rows, k):
             numbers.setdefault(int(p.exam), []).append(p)
     texts = {}
     for p in rd.pupils:
-        for role, value in (("score", p.score), ("exam number", p.exam)):
-            if isinstance(value, float):
-                texts.setdefault("%d" % value if value == int(value) else "%g" % value, (role, p))
+        if isinstance(p.score, float):
+            texts.setdefault("%d" % p.score if p.score == int(p.score) else "%g" % p.score, ("score", p))
     names = {p.name for p in rd.pupils} | {p.code for p in rd.pupils}
     for row in rows:
         if not row.has(k):
