@@ -217,6 +217,14 @@ class Places(unittest.TestCase):
         self.assertIn((1, 0), self.keys(readings[:1] + [reading.TableReading()], rows))
 
 
+class MovedValues(unittest.TestCase):
+    def test_a_score_padded_into_the_code(self):
+        rd = reading.read_table(0, Rows("学生番号,科目番号,点数", "1,16,87", "2,16,55").rows)
+        padded = [row("16", [(1, 0.0)], code="87"), row("16", [(2, 0.0)], code="55")]
+        self.assertEqual(len(differential.moved_values(rd, padded, 0)), 2)
+        self.assertEqual(differential.moved_values(rd, [row("", [(1, 87.0)], code="")], 0), [])
+
+
 class Scoring(unittest.TestCase):
     def score(self, places, findings, stops=0, complete=True):
         ts = generator.TableSet(1, [], [], {}, [])
