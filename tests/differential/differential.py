@@ -22,6 +22,7 @@ import time
 from dataclasses import dataclass, field
 from pathlib import Path
 
+import causes
 import generator
 import reading
 import report
@@ -61,18 +62,21 @@ class Place:
     where: object         # letter index, or "-" for the run as a whole
     line: int             # 0: the whole table or the run
     why: str
-    accept: frozenset     # check places that cover it; line ANY: any line there
+    accept: frozenset = frozenset()   # check places that cover it whatever their kind; line ANY: any line
     stop: bool = False
+    causes: frozenset = frozenset({causes.LINE})   # what a finding must name to cover it (causes.py)
+    also: frozenset = frozenset()     # causes it has that it does not need named
+    optional: bool = False            # may be named (no alarm), need not be (no miss)
 
     def key(self):
         return self.where, self.line
 
-    def covered_by(self, where, line):
-        return (where, line) in self.accept or (where, ANY) in self.accept
+    def covered_by(self, where, line, kind=""):
+        return causes.covers(self, where, line, kind)
 
 
 def line_place(table, line, why):
-    return Place(table, line, why, frozenset({(table, line), (table, 0)}))
+    return Place(table, line, why)
 
 
 def label(where, line):
@@ -113,11 +117,14 @@ def lines_with_exam(rd, shown):
         value = rounded(value)
         if value == shown or shown is None and not -10 ** 6 < value < 10 ** 7:
             found.append((p.line, "pupil"))
+    others = []
     for line, cells in rd.others:
         value = lead_number(cells)
         if value and (value == shown or shown is None and not -10 ** 6 < value < 10 ** 7):
-            found.append((line, "other"))
-    return found
+            others.append((line, "other"))
+    # A line that is no pupil's is where a record no pupil explains comes
+    # from, before a pupil who only shares its number.
+    return others or found
 
 
 def show(value):
@@ -128,9 +135,12 @@ def show(value):
     return "「%s」" % value
 
 
-def compare(readings, rows):
-    """The places where the merged rows differ from what a person reads."""
+def compare(readings, rows, lenient=None):
+    """The places where the merged rows differ from what a person reads.
+    lenient: letter index -> roles its table lacks, which a remedy fills
+    with stand-ins and the comparison leaves out."""
     places = {}
+    lenient = lenient or {}
 
     def differ(table, line, why):
         places.setdefault((table, line), line_place(table, line, why))
@@ -140,7 +150,11 @@ def compare(readings, rows):
     for row in rows:
         by_identity[(reading.fold(row.name), reading.fold(row.code))].append(row)
     claimed = set()
-    for identity, tables in expected.items():
+    for identity, tables in list(expected.items()):
+        for t in [t for t in tables if "name" in lenient.get(t, ())]:
+            del tables[t]  # a table with no names: the remedy leaves it out
+        if not tables:
+            continue
         lines = [p for ps in tables.values() for p in ps]
         found = by_identity.get(identity, [])
         for row in found:
@@ -157,10 +171,12 @@ def compare(readings, rows):
         for t, ps in tables.items():
             for p in ps:
                 exam, score = row.columns[t]
+                loose = lenient.get(t, ())
                 if len(ps) > 1:
-                    differ(t, p.line, "%s is %d times in one table; the report keeps one"
-                           % (p.name, len(ps)))
-                elif not (reading.shows_exam(exam, p.exam) and reading.shows_score(score, p.score)):
+                    differ(t, p.line, "%s is %d times in one table%s; the report keeps one" % (
+                        p.name, len(ps), "" if len({p.exam for p in ps}) == 1 else " with other exam numbers"))
+                elif not ((reading.shows_exam(exam, p.exam) or "exam" in loose)
+                          and (reading.shows_score(score, p.score) or "score" in loose)):
                     differ(t, p.line, "shows %s, %s where the person reads %s, %s" % (
                         "*******" if exam is None else exam, "******" if score is None else score,
                         show(p.exam), show(p.score)))
@@ -210,7 +226,9 @@ def tallyweave_input(answers):
     return "".join(a + "\n" for a in lines).encode("cp932")
 
 
-def run_tallyweave(opts, folder, answers):
+def run_tallyweave(opts, folder, answers, files=None):
+    if files is not None:
+        write_files(folder, files)
     if len(answers) == 1:
         # tallyweave always asks for B: a table with nothing in it.
         (folder / "nashi.csv").write_bytes(b"")
@@ -279,6 +297,8 @@ class Judgement:
     blanked_tables: set = field(default_factory=set)
     shadow: set = field(default_factory=set)   # (table, line) no longer judged after blanking
     readings: list = None
+    rows: list = None            # the merged rows of the run that went to its end
+    real_stop: object = None     # how tallyweave stops on the tables as given, workbooks and all
 
 
 def shown_as_question_mark(c):
@@ -301,7 +321,7 @@ def locate(stop, files, answers, readings):
         data = files.get(file_of(answers[stop.table]), b"")
         for number, (content, _) in enumerate(split_lines(data), 1):
             if echoes(stop.line_text.ljust(50), content[:50].ljust(50)):
-                accept = frozenset({(stop.table, number), (stop.table, 0), ("-", ANY)})
+                accept = frozenset({("-", ANY)})
                 return Place(stop.table, number, "the run stops: " + stop.message, accept, True), number
     accept = {("-", ANY)}
     if stop.why in ("format", "overflow", "failure", "no_dot") and stop.table is not None:
@@ -322,22 +342,47 @@ def locate(stop, files, answers, readings):
     return Place("-", 0, "the run stops: " + stop.message, frozenset(accept), True), None
 
 
-def judge(opts, ts, truth, files, answers, folder):
+def static_places(k, table, rd, form):
+    """The places of a table tallyweave is not run on: a workbook differs as
+    a whole; a UTF-16 table at each pupil's line, and may be named at any
+    line (its bytes make records and stops of lines a person sees as none)."""
+    if form == "workbook":
+        return [Place(k, 0, "a %s workbook given as a table" % table.format, causes=frozenset({"workbook"}))]
+    also = frozenset({"tabs"}) if table.separator == "\t" else frozenset()
+    places = [Place(k, p.line, "UTF-16: the report shows the bytes of %s" % p.name,
+                    causes=frozenset({"utf16"}), also=also) for p in rd.pupils]
+    places += [Place(k, line, "UTF-16 bytes", causes=frozenset({"utf16"}), also=also, optional=True)
+               for line, _ in rd.others]
+    return places
+
+
+def judge(opts, ts, truth, files, answers, folder, formats=None, lenient=None):
     """Runs tallyweave until its report is complete, each time emptying the
-    line of a stop the console names; the places where the report differs."""
+    line of a stop the console names; the places where the report differs.
+    formats: letter index -> workbook or utf16 for tables judged without a
+    run (see static_places); lenient: see compare."""
     files, truth = dict(files), [list(t) for t in truth]
+    formats = formats or {}
     places, stops_in = {}, collections.Counter()
     judgement = Judgement(places, False)
     original = [reading.read_table(k, rows) for k, rows in enumerate(truth)]
+    layouts = [rd.layout for rd in original]
     judgement.readings = original
     same = same_file_place(answers)
     if same:
         places[same.key()] = same
+    if formats:
+        status, console, stderr, rep = run_tallyweave(opts, mkdir(folder / "real"), answers, files)
+        judgement.real_stop = report.parse_stop(status, console, stderr, rep)
+    for k, form in formats.items():
+        for place in static_places(k, ts.letters[k], original[k], form):
+            places.setdefault(place.key(), place)
+        files[file_of(answers[k])] = b""
+        truth[k] = []
     for round_no in range(1, 13):
-        rundir = folder / ("run%d" % round_no)
-        write_files(rundir, files)
-        status, console, stderr, rep = run_tallyweave(opts, rundir, answers)
-        readings = original if round_no == 1 else [reading.read_table(k, r) for k, r in enumerate(truth)]
+        rundir = mkdir(folder / ("run%d" % round_no))
+        status, console, stderr, rep = run_tallyweave(opts, rundir, answers, files)
+        readings = [reading.read_table(k, r, layouts[k]) for k, r in enumerate(truth)]
         stop = report.parse_stop(status, console, stderr, rep)
         if round_no == 1:
             judgement.first_stop = stop
@@ -345,9 +390,9 @@ def judge(opts, ts, truth, files, answers, folder):
             rows = report.parse_rows(rep)
             if rows is None:
                 raise RuntimeError("tallyweave ended with status 0 and no merged rows")
-            for key, place in compare(readings, rows).items():
+            for key, place in compare(readings, rows, lenient).items():
                 places.setdefault(key, place)
-            judgement.complete = True
+            judgement.complete, judgement.rows = True, rows
             return judgement
         place, line = locate(stop, files, answers, readings)
         places.setdefault(place.key(), place)
@@ -376,11 +421,100 @@ def judge(opts, ts, truth, files, answers, folder):
         judgement.shadow |= {(p.table, p.line) for rd in original for p in rd.pupils if p.identity in gone}
         for k in sharing:
             if k != t:  # the same file given again stops there too
-                accept = frozenset({(k, line), (k, 0), ("-", ANY)})
-                places.setdefault((k, line), Place(k, line, "the same file: " + place.why, accept, True))
+                places.setdefault((k, line), Place(k, line, "the same file: " + place.why,
+                                                   frozenset({("-", ANY)}), True))
         for k in sharing:
             truth[k] = [Line(r.line, r.span, [], "blank") if (r.line, r.span) in blanked else r
                         for r in truth[k]]
+    return judgement
+
+
+def differs_itself(judgement, place, lenient):
+    """Whether a place still differs in a run on remedied tables because of
+    its own line: not when a row shows its pupil's name, code, exam number
+    and score as read, and it is its pupil's only line in the table (the
+    person's other lines may differ in that run, for causes of their own)."""
+    if place.key() not in judgement.places:
+        return False
+    k = place.where
+    pupils = [p for p in judgement.readings[k].pupils if p.line == place.line]
+    if not pupils or judgement.rows is None:
+        return True
+    p = pupils[0]
+    if sum(q.identity == p.identity for q in judgement.readings[k].pupils) > 1:
+        return True
+    loose = (lenient or {}).get(k, ())
+    for row in judgement.rows:
+        exam, score = row.columns[k]
+        if ((reading.fold(row.name), reading.fold(row.code)) == p.identity
+                and (reading.shows_exam(exam, p.exam) or "exam" in loose)
+                and (reading.shows_score(score, p.score) or "score" in loose)):
+            return False
+    return True
+
+
+def mkdir(folder):
+    folder.mkdir(parents=True, exist_ok=True)
+    return folder
+
+
+def formats_of(ts, answers):
+    """The letters whose answer is a workbook or a UTF-16 table as given."""
+    found = {}
+    for k, answer in enumerate(answers):
+        form = causes.format_of(ts.letters[k])
+        if form and file_of(answer) == file_of(ts.answers[k]):
+            found[k] = form
+    return found
+
+
+def judge_with_causes(opts, ts, truth, files, answers, folder):
+    """judge, with each place's causes (causes.py): the places of tables with
+    table-wide aspects are looked at again on remedied copies."""
+    judgement = judge(opts, ts, truth, files, answers, folder, formats_of(ts, answers))
+    aspects = {}
+    for k, rd in enumerate(judgement.readings):
+        found, also = causes.aspects_of(ts.letters[k], rd)
+        if found:
+            aspects[k] = (found, also)
+    if not aspects:
+        return judgement
+    lenient = {k: judgement.readings[k].layout.lacks for k in aspects}
+
+    def remedied(keep=None):
+        copy = dict(files)
+        for k in aspects:
+            copy[file_of(answers[k])] = causes.remedy(ts.letters[k], judgement.readings[k],
+                                                      keep.get(k, ()) if keep else ())
+        return copy
+
+    full = judge(opts, ts, truth, remedied(), answers, folder / "remedy", lenient=lenient)
+    partial = {}
+    for place in judgement.places.values():
+        k = place.where
+        if (k not in aspects or place.accept - {("-", ANY)} or place.optional
+                or place.causes not in ({causes.LINE}, {"utf16"})):
+            continue
+        found, also = aspects[k]
+        place.also = frozenset(found | also)
+        if not full.complete:
+            place.causes = frozenset(found)
+        elif differs_itself(full, place, lenient):
+            place.causes = frozenset({causes.LINE})  # it differs for a reason of its own too
+        elif len(found) == 1:
+            place.causes = frozenset(found)
+        else:
+            needed = set()
+            for aspect in sorted(found):
+                if (k, aspect) not in partial:
+                    keep = {k: (aspect,)}
+                    forms = {k: aspect} if aspect in causes.FORMATS else None
+                    partial[(k, aspect)] = judge(opts, ts, truth, remedied(keep), answers,
+                                                 folder / ("keep-%d-%s" % (k, aspect)), forms, lenient)
+                kept = partial[(k, aspect)]
+                if not kept.complete or differs_itself(kept, place, lenient):
+                    needed.add(aspect)
+            place.causes = frozenset(needed)
     return judgement
 
 
@@ -434,10 +568,29 @@ def kinds_of_place(ts, place, readings, whole_person=False):
         at = [v for v in ts.variants if any(v in touching(ts, w, l) for w, l in place.accept if l)]
     kinds = changing(at)
     if (whole_person or not kinds) and place.where != "-" and place.line:
-        identity = next((p.identity for p in readings[place.where].pupils if p.line == place.line), None)
-        kinds |= changing(v for rd in readings for p in rd.pupils if identity and p.identity == identity
-                          for v in touching(ts, p.table, p.line))
+        people = people_of(readings)
+        identity = people["at"].get((place.where, place.line))
+        kinds |= changing(v for table, line in people["lines"].get(identity, ())
+                          for v in touching(ts, table, line))
     return kinds or {k for v in at for k in v.kinds} or {"base"}
+
+
+_PEOPLE = {}
+
+
+def people_of(readings):
+    """Who is at each line, and each person's lines, for a list of readings
+    (kept while the list lives)."""
+    key = id(readings)
+    if key not in _PEOPLE or _PEOPLE[key][0] is not readings:
+        at, lines = {}, collections.defaultdict(list)
+        for rd in readings:
+            for p in rd.pupils:
+                at[(p.table, p.line)] = p.identity
+                lines[p.identity].append((p.table, p.line))
+        _PEOPLE.clear()
+        _PEOPLE[key] = (readings, {"at": at, "lines": lines})
+    return _PEOPLE[key][1]
 
 
 def kinds_of_finding(ts, places):
@@ -456,6 +609,12 @@ class SetResult:
     events: list = field(default_factory=list)   # (class, text)
     notes: list = field(default_factory=list)    # (rule, text)
     seconds: float = 0.0
+    force: str = None                             # the kind the set was made to hold
+    name: str = None                              # what events call the set (default: its seed)
+
+    @property
+    def tag(self):
+        return self.name or "seed %d%s" % (self.seed, forced(self.force))
 
     def count(self, kinds, what, n=1):
         for k in kinds:
@@ -463,17 +622,23 @@ class SetResult:
         self.overall[what] += n
 
 
+# Notes where the person's reading and what the generator meant differ: the
+# model or the generator is wrong, and the run fails. The others only tell
+# where a byte-level rule may mislead.
+DISAGREEMENTS = {"R3", "R4"}
+
+
 def rule_notes(ts, truth, readings):
     notes = []
     for k, t in enumerate(ts.letters):
         for rule, line, what in readings[k].notes:
             notes.append((rule, "%s:%d %s" % (LETTERS[k], line, what)))
-        intended = {role: i for i, role in enumerate(t.columns) if role in reading.ROLES}
+        intended = {r: t.intended().get(r) for r in reading.ROLES}
         if readings[k].pupils and readings[k].mapping != intended:
             notes.append(("R3", "%s: columns read as %s, written as %s"
                           % (LETTERS[k], readings[k].mapping, intended)))
         data = ts.files.get(file_of(ts.answers[k]), b"")
-        if t.separator == "\t" and b"," in data:
+        if t.separator == "\t" and b"," in data and t.format == "csv" and not t.encoding.startswith("utf-16"):
             notes.append(("R2", "%s: one comma makes a table with tabs comma-separated" % LETTERS[k]))
         if t.encoding.startswith("cp932") and not data.startswith(b"\xef\xbb\xbf"):
             try:
@@ -484,18 +649,30 @@ def rule_notes(ts, truth, readings):
     return notes
 
 
+def force_of(opts, index):
+    """The kind set index must hold: --kind, or with --each-kind each kind
+    in turn."""
+    if opts.kind:
+        return opts.kind
+    if opts.each_kind:
+        names = list(generator.KINDS)
+        return names[index % len(names)]
+    return None
+
+
 def run_set(args):
-    seed, opts = args
+    seed, index, opts = args
     started = time.monotonic()
+    force = force_of(opts, index)
     try:
-        ts = generator.build_set(seed)
+        ts = generator.build_set(seed, force)
     except Exception as error:  # a fault of the generator must not hide the others
         result = SetResult(seed, {"(generator)"})
         result.count(result.kinds, "errors")
-        result.events.append(("harness error", "seed %d: generator: %r" % (seed, error)))
+        result.events.append(("harness error", "seed %d%s: generator: %r" % (seed, forced(force), error)))
         return result
     kinds = {k for v in ts.variants for k in v.kinds} or {"(none)"}
-    result = SetResult(seed, kinds)
+    result = SetResult(seed, kinds, force=force)
     result.count(kinds, "sets")
     keep = Path(opts.keep) / ("seed-%d" % seed) if opts.keep else None
     folder = keep or Path(tempfile.mkdtemp(prefix="differential-"))
@@ -503,15 +680,20 @@ def run_set(args):
         truth = truth_of(ts)
         write_files(folder / "tables", ts.files)
         check = run_check(opts, folder / "tables", ts.answers)
-        judgement = judge(opts, ts, truth, ts.files, ts.answers, folder)
+        judgement = judge_with_causes(opts, ts, truth, ts.files, ts.answers, folder)
         result.notes = rule_notes(ts, truth, judgement.readings)
+        for rule, text in result.notes:
+            if rule in DISAGREEMENTS:
+                result.count(kinds, "model")
+                result.events.append(("model " + rule, "seed %d%s: %s" % (seed, forced(force), text)))
         score(ts, check, judgement, result)
         if opts.fix:
             fix_property(opts, ts, truth, folder, judgement, result)
         if keep:
             (keep / "set.txt").write_text(generator.describe(ts) + explain(check, judgement), "utf-8")
-    except (subprocess.TimeoutExpired, RuntimeError, OSError, ValueError, AttributeError) as error:
-        result.events.append(("harness error", "seed %d: %s" % (seed, error)))
+    except (subprocess.TimeoutExpired, RuntimeError, OSError, ValueError, AttributeError, KeyError,
+            IndexError, TypeError) as error:
+        result.events.append(("harness error", "seed %d%s: %r" % (seed, forced(force), error)))
         result.count(kinds, "errors")
     finally:
         if not keep:
@@ -520,44 +702,54 @@ def run_set(args):
     return result
 
 
+def forced(force):
+    return " --kind %s" % force if force else ""
+
+
 def score(ts, check, judgement, result):
     """Misses and alarms of the check on the tables as given."""
     if check.error:
         result.count(result.kinds, "errors")
-        result.events.append(("check error", "seed %d: %s" % (result.seed, check.error)))
+        result.events.append(("check error", "%s: %s" % (result.tag, check.error)))
         return
     places = judgement.places
     findings = check.findings
+    tag = result.tag
     for place in places.values():
+        if place.optional:
+            continue
         kinds = kinds_of_place(ts, place, judgement.readings)
         result.count(kinds, "places")
-        covered = any(place.covered_by(w, l) for f in findings.values() for w, l, _ in f)
+        covered = causes.caught(place, findings.values())
         if place.stop and not check.stops:
             covered = False
         if covered:
             result.count(kinds, "caught")
         else:
             result.count(kinds, "misses")
-            result.events.append(("miss " + "+".join(sorted(kinds)), "seed %d: %s %s" % (
-                result.seed, label(place.where, place.line), place.why)))
+            named = sorted({"%s(%s)" % (label(w, l), k) for f in findings.values() for w, l, k in f
+                            if w == place.where and l == 0})
+            result.events.append(("miss " + "+".join(sorted(kinds)), "%s: %s %s [needs %s%s]" % (
+                tag, label(place.where, place.line), place.why, "+".join(sorted(place.causes)),
+                "; named " + " ".join(named) if named else "")))
+    index = causes.PlaceIndex(places.values())
     for n, f in sorted(findings.items()):
-        if any(p.covered_by(w, l) for p in places.values() for w, l, _ in f):
+        if index.covers_any(f):
             continue
         kinds = kinds_of_finding(ts, f)
-        where = " ".join("%s(%s)" % (label(w, l), kind) for w, l, kind in f)
+        where = " ".join("%s(%s)" % (label(w, l), kind) for w, l, kind in f[:8]) + (" …" if len(f) > 8 else "")
         unjudged = not judgement.complete or any(
             w in judgement.blanked_tables or (w, l) in judgement.shadow for w, l, _ in f)
         if unjudged:
             result.count(kinds, "unjudged")
         else:
             result.count(kinds, "alarms")
-            result.events.append(("alarm " + "+".join(sorted(kinds)), "seed %d: finding %d at %s" % (
-                result.seed, n, where)))
-    if judgement.first_stop is None and check.stops:
+            result.events.append(("alarm " + "+".join(sorted(kinds)), "%s: finding %d at %s" % (tag, n, where)))
+    stops = judgement.first_stop or judgement.real_stop
+    if stops is None and check.stops:
         result.count(result.kinds, "alarms")
-        result.events.append(("alarm stop", "seed %d: the check predicts a stop; the run completes"
-                              % result.seed))
-    if not places and judgement.complete:
+        result.events.append(("alarm stop", "%s: the check predicts a stop; the run completes" % tag))
+    if not [p for p in places.values() if not p.optional] and judgement.complete:
         result.count(result.kinds, "clean")
         if check.status != 0:
             result.count(result.kinds, "clean_nonzero")
@@ -566,15 +758,17 @@ def score(ts, check, judgement, result):
 def fix_property(opts, ts, truth, folder, judgement, result):
     """--fix: the check on the fixed copies reports only kinds that are never
     fixed, and tallyweave on them gives what a person reads in the originals
-    except at places of kinds that are never fixed."""
+    except at places of kinds that are never fixed; and no copy shows a
+    value in another role than the person reads it in."""
     fixdir = folder / "fix"
     write_files(fixdir, ts.files)
     fixed = run_check(opts, fixdir, ts.answers, fix=True)
+    tag = result.tag
 
     def fail(what, kinds=None):
         kinds = kinds or result.kinds
         result.count(kinds, "fix_failures")
-        result.events.append(("fix failure " + "+".join(sorted(kinds)), "seed %d: %s" % (result.seed, what)))
+        result.events.append(("fix failure " + "+".join(sorted(kinds)), "%s: %s" % (tag, what)))
 
     if fixed.error:
         return fail("check --fix: " + fixed.error)
@@ -595,9 +789,11 @@ def fix_property(opts, ts, truth, folder, judgement, result):
     after = run_check(opts, fixdir, answers)
     if after.error:
         return fail("check on the fixed copies: " + after.error)
-    refixed = judge(opts, ts, truth, files, answers, fixdir)
+    refixed = judge(opts, ts, truth, files, answers, fixdir, formats_of(ts, answers))
     excused = []  # places that still differ, for kinds that are never fixed
     for place in refixed.places.values():
+        if place.optional:
+            continue
         kinds = kinds_of_place(ts, place, refixed.readings, whole_person=True)
         if kinds & NEVER_FIXED:
             excused.append(place)
@@ -606,16 +802,94 @@ def fix_property(opts, ts, truth, folder, judgement, result):
                  % (label(place.where, place.line), place.why), kinds)
     for n, f in after.findings.items():
         kinds = kinds_of_finding(ts, f)
-        if kinds & NEVER_FIXED or any(p.covered_by(w, l) for p in excused for w, l, _ in f):
+        if kinds & NEVER_FIXED or causes.PlaceIndex(excused).covers_any(f):
             continue
         judged = not any(w in refixed.blanked_tables or (w, l) in refixed.shadow for w, l, _ in f)
         if refixed.complete and judged:
-            fail("after --fix, finding %d at %s" % (n, " ".join(label(w, l) for w, l, _ in f)), kinds)
+            fail("after --fix, finding %d at %s" % (n, " ".join(label(w, l) for w, l, _ in f[:8])), kinds)
+    subject_copies(opts, ts, judgement, fixdir, answers, fail)
+    for k, answer in enumerate(answers):
+        if answer != ts.answers[k] and refixed.rows is not None:
+            before = set(moved_values(judgement.readings[k], judgement.rows or [], k))
+            for what in moved_values(judgement.readings[k], refixed.rows, k):
+                if what not in before:  # moved by the copy, not shown so already
+                    fail("the copy %s shows %s" % (answer, what), kinds_of_table(ts, k))
+
+
+def subject_copies(opts, ts, judgement, fixdir, answers, fail):
+    """The copies --fix may write of a table with a score column per
+    subject, one per subject, named after it: each, given alone to
+    tallyweave, must show every pupil with that subject's score (and the
+    exam number, where the table has one). A pupil with no score for the
+    subject is left out: no copy can show none."""
+    new = sorted(set(p.name for p in fixdir.iterdir() if p.is_file())
+                 - set(ts.files) - {file_of(a) for a in answers} - {"nashi.csv"})
+    for k, rd in enumerate(judgement.readings):
+        if not rd.layout.subjects or file_of(ts.answers[k]) in [file_of(a) for a in ts.answers[:k]]:
+            continue
+        stem = ts.answers[k].rsplit(".", 1)[0]
+        titles = [t for _, t in rd.layout.subjects]
+        for name in [n for n in new if n.startswith(stem)]:
+            named = [t for t in titles if t in name]
+            if not named:
+                fail("the copy %s of %s names no subject" % (name, ts.answers[k]), kinds_of_table(ts, k))
+                continue
+            scores = {p.line: rd.subject_scores[p.line][named[0]] for p in rd.pupils}
+            pupils = [reading.Pupil(0, p.line, p.name, p.code, p.exam, scores[p.line]) for p in rd.pupils]
+            # Under a plain name: the console's Shift_JIS answer would not
+            # name a file named in UTF-8.
+            folder = mkdir(fixdir / ("subject-%d-%d" % (k, titles.index(named[0]))))
+            status, console, stderr, rep = run_tallyweave(opts, folder, ["subject.csv"],
+                                                          {"subject.csv": (fixdir / name).read_bytes()})
+            if report.parse_stop(status, console, stderr, rep) is not None:
+                fail("tallyweave stops on the copy %s" % name, kinds_of_table(ts, k))
+                continue
+            shown = compare([reading.TableReading(pupils=pupils)], report.parse_rows(rep) or [],
+                            {0: rd.layout.lacks - {"score"}})
+            wrong = [p for p in shown.values() if isinstance(scores.get(p.line), float)]
+            for place in wrong[:5]:
+                fail("the copy %s for %s: line %d %s" % (name, named[0], place.line, place.why),
+                     kinds_of_table(ts, k))
+
+
+def kinds_of_table(ts, k):
+    return {kind for v in ts.variants for kind in v.kinds if (k, "*") in v.places} or {"base"}
+
+
+def moved_values(rd, rows, k):
+    """Values a copy moved into another role: a report row showing, as a
+    name or code, a pupil's score, or as the score, the exam number of a
+    pupil who has no score."""
+    found = []
+    numbers = {}
+    for p in rd.pupils:
+        if isinstance(p.exam, float):
+            numbers.setdefault(int(p.exam), []).append(p)
+    texts = {}
+    for p in rd.pupils:
+        if isinstance(p.score, float):
+            texts.setdefault("%d" % p.score if p.score == int(p.score) else "%g" % p.score, ("score", p))
+    names = {p.name for p in rd.pupils} | {p.code for p in rd.pupils}
+    for row in rows:
+        if not row.has(k):
+            continue
+        for field_name, shown in (("name", row.name), ("code", row.code)):
+            if shown and shown not in names and shown in texts:
+                role, p = texts[shown]
+                found.append("the %s of line %d (%s) as the %s" % (role, p.line, shown, field_name))
+        exam, score = row.columns[k]
+        for p in numbers.get(exam, []):
+            if (score is not None and not isinstance(p.score, float) and p.score != reading.SEVERAL
+                    and abs(score - p.exam) < 0.005 and score != 0):
+                found.append("the exam number of line %d as its score" % p.line)
+    return found
 
 
 def explain(check, judgement):
     out = ["", "places where the report differs:"]
-    out += ["  %s %s%s" % (label(p.where, p.line), p.why, " (stop)" if p.stop else "")
+    out += ["  %s %s%s [%s%s]" % (label(p.where, p.line), p.why, " (stop)" if p.stop else "",
+                                  "+".join(sorted(p.causes)) or "any of " + "+".join(sorted(p.also)),
+                                  ", optional" if p.optional else "")
             for p in judgement.places.values()]
     out += ["check: exit %d, stops %d%s"
             % (check.status, check.stops, " ERROR " + check.error if check.error else "")]
@@ -627,7 +901,10 @@ def explain(check, judgement):
 # ------------------------------------------------------------- totals ---
 
 COLUMNS = ["sets", "places", "caught", "misses", "alarms", "unjudged", "clean", "clean_nonzero",
-           "fix_failures", "errors"]
+           "fix_failures", "model", "errors"]
+# What fails a run: each is a disagreement between the check and the person
+# (model: between the person's reading and what the generator meant).
+FAILING = ("misses", "alarms", "clean_nonzero", "fix_failures", "model", "errors")
 
 
 def print_table(totals, out):
@@ -652,6 +929,9 @@ def main(argv=None):
     parser.add_argument("--show", type=int, default=5,
                         help="examples printed per class of miss or alarm (0: all)")
     parser.add_argument("--list-kinds", action="store_true", help="print the kinds of variants and stop")
+    parser.add_argument("--kind", help="make every set hold this kind")
+    parser.add_argument("--each-kind", action="store_true",
+                        help="set i holds the i-th kind (--list-kinds), each in turn: every kind is tried")
     opts = parser.parse_args(argv)
     if opts.list_kinds:
         for name, kind in generator.KINDS.items():
@@ -667,7 +947,9 @@ def main(argv=None):
     events = collections.defaultdict(list)
     notes = collections.defaultdict(list)
     done = 0
-    jobs = [(opts.seed + i, opts) for i in range(opts.sets)]
+    if opts.kind and opts.kind not in generator.KINDS:
+        parser.error("no kind %s (--list-kinds)" % opts.kind)
+    jobs = [(opts.seed + i, i, opts) for i in range(opts.sets)]
     with multiprocessing.Pool(max(1, opts.jobs)) as pool:
         for result in pool.imap_unordered(run_set, jobs, chunksize=2):
             done += 1
@@ -675,7 +957,7 @@ def main(argv=None):
                 totals[kind].update(counter)
             totals["(all)"].update(result.overall)
             for cls, text in result.events:
-                events[cls].append(text)
+                events[cls].append(text.replace("\0", "\\0"))
             for rule, text in result.notes:
                 notes[rule].append("seed %d: %s" % (result.seed, text))
             if opts.time_limit and time.monotonic() - started > opts.time_limit:
@@ -695,8 +977,11 @@ def main(argv=None):
             out.write("  %s\n" % text)
     out.write("\n%d sets in %.1f s (%.1f sets/s, %d jobs)\n"
               % (done, seconds, done / max(seconds, 1e-9), opts.jobs))
-    bad = sum(totals["(all)"][c] for c in ("misses", "alarms", "clean_nonzero", "fix_failures", "errors"))
-    return 1 if bad or done < opts.sets and not opts.time_limit else 0
+    bad = sum(totals["(all)"][c] for c in FAILING)
+    if done < opts.sets:
+        out.write("only %d of %d sets finished%s\n" % (done, opts.sets, " within the time limit" if opts.time_limit
+                                                           else ""))
+    return 1 if bad or done < opts.sets else 0
 
 
 if __name__ == "__main__":

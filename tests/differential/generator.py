@@ -15,6 +15,8 @@ parses the bytes.
 import random
 from dataclasses import dataclass, field
 
+import workbooks
+
 # ---------------------------------------------------------------- data ---
 
 FAMILY = [("佐藤", "サトウ"), ("鈴木", "スズキ"), ("高橋", "タカハシ"), ("田中", "タナカ"),
@@ -124,6 +126,13 @@ class Pupil:
     kana: str
     code: str
     group: int
+    number: int = 0      # place in the roster, from 1
+    gender: str = "男"
+
+    @property
+    def student_id(self):
+        """A school-wide number: the year of entry, then the place."""
+        return "2024%04d" % (self.number + 100)
 
 
 @dataclass(eq=False)
@@ -131,7 +140,9 @@ class Table:
     name: str
     columns: list                  # roles in file order: exam name code score index remark
     rows: list = field(default_factory=list)
-    encoding: str = "cp932"        # cp932 (as Windows writes it), cp932-script, utf-8, utf-8-sig
+    encoding: str = "cp932"        # cp932 (as Windows writes it), cp932-script, utf-8, utf-8-sig,
+                                   # utf-16-le, utf-16-be, each of these two with -bom
+    format: str = "csv"            # csv, or the workbook a spreadsheet saves: xlsx, ods, xls
     line_end: str = "\r\n"
     separator: str = ","
     pad_to: int = 0                # cells per row as a spreadsheet pads them (0: no padding)
@@ -142,8 +153,19 @@ class Table:
     def cell(self, row, role):
         """The row's cell of a column; a cell the row lacks (missing
         trailing cells) stays missing: what is set on it is not written."""
+        if role not in self.columns:
+            return Cell("")  # a column the table does not have
         index = self.columns.index(role)
         return row.cells[index] if index < len(row.cells) else Cell("")
+
+    def intended(self):
+        """The columns a person means, by role (see ROLE_OF)."""
+        roles = {}
+        for i, column in enumerate(self.columns):
+            role = ROLE_OF.get(column, column)
+            if role in ("exam", "name", "code", "score"):
+                roles.setdefault(role, i)
+        return roles
 
     def pupil_rows(self):
         return [r for r in self.rows if r.role == "pupil"]
@@ -191,8 +213,8 @@ KINDS = {
     "blank_after_comma": Kind("differs", True, 2, "a blank after every comma in one table"),
     "trailing_ideographic": Kind("differs", True, 3, "trailing U+3000 on a name or code"),
     "minus_ime": Kind("differs", True, 3, "score -1 typed with ー － −"),
-    "columns_reordered": Kind("differs", False, 2, "columns in another order under a header"),
-    "pandas_index": Kind("differs", False, 1, "an index column first (script export)"),
+    "columns_reordered": Kind("differs", True, 2, "columns in another order under a header"),
+    "pandas_index": Kind("differs", True, 1, "an index column first (script export)"),
     "utf8": Kind("differs", True, 3, "UTF-8 table with Japanese names"),
     "utf8_not_cp932": Kind("differs", False, 1, "UTF-8 name with a character outside CP932"),
     "quote_text_cells": Kind("differs", True, 2, "quotes around every text cell"),
@@ -219,6 +241,22 @@ KINDS = {
     "report_as_table": Kind("differs", False, 0.3, "the report's name given as a table"),
     "script_cp932": Kind("differs", False, 1, "CP932 of a script: NEC-selected codes for 髙 﨑"),
     "name_deleted": Kind("differs", False, 1, "a row whose name was deleted, its number kept"),
+    "roster_attendance": Kind("differs", False, 1.5, "roster 出席番号,学籍番号,氏名,フリガナ,出席有無 (no score)"),
+    "roster_student_id": Kind("differs", False, 1.5, "roster 番号,学籍番号,氏名,得点 (letters in the ID)"),
+    "name_first": Kind("differs", True, 1.5, "name first: 氏名,学籍番号,性別,得点"),
+    "subject_columns": Kind("differs", False, 1.5, "a score column per subject: 名前,国語,数学,英語"),
+    "three_cells_subject": Kind("differs", False, 1, "three cells, one line per subject: 学生番号,科目番号,点数"),
+    "three_cells_roster": Kind("differs", False, 1, "three cells, no score: name,student_id,gender"),
+    "headerless_reordered": Kind("differs", False, 1.5, "no header, columns in another order"),
+    "titles_unknown_reordered": Kind("differs", False, 1.5,
+                                     "header words a short list lacks, columns in another order"),
+    "utf16": Kind("differs", True, 2, "UTF-16 (LE or BE, with or without BOM; tabs or commas)"),
+    "workbook": Kind("differs", False, 1.5, "a workbook given as a table (.xlsx, .ods, .xls)"),
+    "stats_export": Kind("differs", False, 1, "statistics export: titles, legend, footnotes, \"126,167\", …"),
+    "big_table": Kind("differs", False, 0.25, "thousands of lines of a statistics export given by mistake"),
+    "namesakes": Kind("differs", False, 2, "two pupils of one name and code, other exam numbers"),
+    "long_quoted_name": Kind("differs", False, 1.5, "a quoted name over 24 bytes"),
+    "score_word": Kind("differs", False, 1.5, "a word in a score cell that is no absence word"),
     # habits of exports that change nothing a person sees
     "exam_float": Kind("same", True, 2, "exam numbers written 20119.0"),
     "quoted_numbers": Kind("same", True, 2, "quotes around numbers only"),
@@ -238,16 +276,25 @@ KINDS = {
     "long_decimals": Kind("same", True, 1, "computed score with many decimals"),
     "second_header_row": Kind("same", True, 1, "a second header row (,,,100 under 得点)"),
     "exam_leading_zeros": Kind("same", True, 1, "exam numbers with a leading zero (01023)"),
+    "titles_unknown": Kind("same", True, 2, "header words a short list lacks, tallyweave's order"),
 }
 
+# Kinds that rebuild a table's columns or rows: applied first, at most one
+# per table.
+LAYOUT_KINDS = {"columns_reordered", "pandas_index", "roster_attendance", "roster_student_id",
+                "name_first", "subject_columns", "three_cells_subject", "three_cells_roster",
+                "headerless_reordered", "titles_unknown_reordered", "titles_unknown", "stats_export",
+                "big_table"}
+# Columns a person reads in another role than the generator's name for them.
+ROLE_OF = {"sid": "code", "gender": "code"}
 # Kinds whose effect is on the whole run rather than on lines.
 RUN_KINDS = {"same_file_twice", "a_without_dot", "report_as_table", "over_capacity",
              "five_records"}
 # Table-wide kinds of which a table takes at most one from each group.
-EXCLUSIVE = [{"utf8", "utf8_not_cp932", "utf8_ascii", "halfwidth_kana", "script_cp932"},
-             {"tab_separated", "blank_after_comma", "quote_text_cells", "quoted_numbers"},
-             {"columns_reordered", "pandas_index"}, {"lf_line_ends", "cr_line_ends"},
-             {"exam_float", "exam_leading_zeros", "exam_over_7"}]
+EXCLUSIVE = [{"utf8", "utf8_not_cp932", "utf8_ascii", "halfwidth_kana", "script_cp932", "utf16", "workbook"},
+             {"tab_separated", "blank_after_comma", "quote_text_cells", "quoted_numbers", "workbook"},
+             {"lf_line_ends", "cr_line_ends", "utf16", "workbook"},
+             {"exam_float", "exam_leading_zeros", "exam_over_7"}, LAYOUT_KINDS]
 
 
 # ------------------------------------------------------------- builder ---
@@ -293,7 +340,7 @@ class Builder:
             if (name, code) in seen:
                 continue  # no new pupil to be found: a smaller roster
             seen.add((name, code))
-            roster.append(Pupil(name, kana, code, group))
+            roster.append(Pupil(name, kana, code, group, len(roster) + 1, rng.choice("男女")))
         return roster
 
     def code_for(self, style, klass):
@@ -457,7 +504,8 @@ def apply_absent_word(b):
     t, row = b.pick_row()
     if not row:
         return None
-    t.cell(row, "score").text = b.rng.choice(["欠席", "欠席", "欠", "未受験", "病欠", "公欠", "－", "-", "ー"])
+    t.cell(row, "score").text = b.rng.choice(["欠席", "欠", "欠試", "未受験", "病欠", "公欠",
+                                              "-", "－", "ー", "−", "‐", "―"])
     return b.line_variant(["absent_word"], t, [row])
 
 
@@ -1036,8 +1084,291 @@ def apply_blank_after_comma(b):
     return b.table_variant(["blank_after_comma"], t)
 
 
+# -- layouts of real rosters and exports -----------------------------------
+
+SUBJECT_KANJI = {"kokugo": "国語", "sugaku": "数学", "eigo": "英語", "rika": "理科", "shakai": "社会",
+                 "ongaku": "音楽"}
+# Header words as schools write them, in the roles a person reads; many are
+# missing from a short list of the common ones.
+UNUSUAL_TITLES = {
+    "exam": ["出席No.", "受験者番号", "学生番号", "生徒番号", "座席番号", "整理番号", "受験No."],
+    "name": ["受験者氏名", "生徒氏名", "お名前", "児童氏名", "なまえ", "学生氏名", "氏　名"],
+    "code": {"class": ["くみ", "学級", "年組"], "birthday": ["誕生日", "生年月日"], "teacher": ["担任教員", "担任"],
+             "same": ["記号", "個人記号"], "empty": ["個人記号", "記号"]},
+    "score": ["素点", "本試験", "{subject}の点", "1回目", "評点", "スコア", "点"],
+}
+
+
+def relayout(b, t, spec, header=True, values=None):
+    """Rebuilds a table with the columns spec [(column, title)]: its pupil
+    rows keep their cells for the columns they had, the others get values
+    (column -> function of the row); titles, footers and the old header go."""
+    values = values or {}
+    old = t.columns
+    rows = [Row([Cell(title) for _, title in spec], "header")] if header else []
+    for row in t.rows:
+        if row.role != "pupil":
+            continue
+        by_column = dict(zip(old, row.cells))
+        cells = []
+        for column, _ in spec:
+            if column in values:
+                cells.append(Cell(values[column](row)))
+            else:
+                cells.append(by_column.get(column, Cell("")))
+        row.cells, row.nopad = cells, False
+        rows.append(row)
+    t.rows, t.columns = rows, [column for column, _ in spec]
+    t.pad_to = len(spec) if t.pad_to else 0
+
+
+def layout_table(b, kind):
+    """A table for a layout kind: one still in tallyweave's columns."""
+    t = b.pick_table(kind)
+    if not t or t.columns != ["exam", "name", "code", "score"] or t.format != "csv":
+        return None
+    return t
+
+
+def attendance_numbers(t):
+    numbers = {}
+    for i, row in enumerate(t.pupil_rows(), 1):
+        numbers[id(row)] = str(i)
+    return lambda row: numbers[id(row)]
+
+
+def apply_roster_attendance(b):
+    t = layout_table(b, "roster_attendance")
+    if not t or b.romaji:
+        return None
+    kana = lambda row: row.pupil.kana.replace(" ", "\u3000")
+    relayout(b, t, [("exam", "出席番号"), ("sid", "学籍番号"), ("name", "氏名"), ("kana", "フリガナ"),
+                    ("present", "出席有無")],
+             values={"exam": attendance_numbers(t), "sid": lambda row: row.pupil.student_id,
+                     "kana": kana, "present": lambda row: b.rng.choice(["○", "○", "○", "出", "遅"])})
+    return b.table_variant(["roster_attendance"], t)
+
+
+def apply_roster_student_id(b):
+    t = layout_table(b, "roster_student_id")
+    if not t:
+        return None
+    relayout(b, t, [("exam", "番号"), ("sid", "学籍番号"), ("name", "氏名"), ("score", "得点")],
+             values={"exam": attendance_numbers(t), "sid": lambda row: "j%05d" % (14000 + row.pupil.number)})
+    return b.table_variant(["roster_student_id"], t)
+
+
+def apply_name_first(b):
+    t = layout_table(b, "name_first")
+    if not t:
+        return None
+    relayout(b, t, [("name", "氏名"), ("exam", "学籍番号"), ("gender", "性別"), ("score", "得点")],
+             values={"exam": lambda row: row.pupil.student_id, "gender": lambda row: row.pupil.gender})
+    return b.table_variant(["name_first"], t)
+
+
+def apply_subject_columns(b):
+    t = layout_table(b, "subject_columns")
+    if not t:
+        return None
+    subjects = b.rng.sample(["国語", "数学", "英語", "理科", "社会"], b.rng.choice([2, 3, 3, 4]))
+    spec = ([("exam", "番号")] if b.rng.random() < 0.4 else []) + [("name", "名前")]
+    spec += [("subject:" + s, s) for s in subjects]
+    values = {"exam": attendance_numbers(t)}
+    for s in subjects:
+        values["subject:" + s] = lambda row: number_text(b.score())
+    relayout(b, t, spec, values=values)
+    return b.table_variant(["subject_columns"], t)
+
+
+def apply_three_cells_subject(b):
+    t = layout_table(b, "three_cells_subject")
+    if not t:
+        return None
+    codes = b.rng.sample(range(11, 40), 2)
+    relayout(b, t, [("exam", "学生番号"), ("subjcode", "科目番号"), ("score", "点数")],
+             values={"exam": lambda row: str(row.pupil.number), "subjcode": lambda row: str(codes[0])})
+    # One line per pupil and subject: a second subject below the first.
+    for row in list(t.pupil_rows()):
+        copy = copy_row(t, row, at=len(t.rows))
+        copy.cells[1].text = str(codes[1])
+        copy.cells[2].text = number_text(b.score())
+        b.touched.add(id(copy))
+    t.pad_to = 0
+    return b.table_variant(["three_cells_subject"], t)
+
+
+def apply_three_cells_roster(b):
+    t = layout_table(b, "three_cells_roster")
+    if not t:
+        return None
+    relayout(b, t, [("name", "name"), ("exam", "student_id"), ("gender", "gender")],
+             values={"exam": lambda row: row.pupil.student_id,
+                     "gender": lambda row: {"男": "M", "女": "F"}[row.pupil.gender]})
+    t.pad_to = 0
+    return b.table_variant(["three_cells_roster"], t)
+
+
+def unusual_titles(b, t):
+    subject = SUBJECT_KANJI.get(t.name.split(".")[0].split("_")[0].split("-")[0], "国語")
+    return {"exam": b.rng.choice(UNUSUAL_TITLES["exam"]), "name": b.rng.choice(UNUSUAL_TITLES["name"]),
+            "code": b.rng.choice(UNUSUAL_TITLES["code"][b.code_style]),
+            "score": b.rng.choice(UNUSUAL_TITLES["score"]).format(subject=subject)}
+
+
+def apply_titles_unknown(b):
+    t = layout_table(b, "titles_unknown")
+    if not t or b.romaji:
+        return None
+    titles = unusual_titles(b, t)
+    headers = [r for r in t.rows if r.role == "header"]
+    header = Row([Cell(titles[role]) for role in t.columns], "header")
+    if headers:
+        t.rows[t.rows.index(headers[0])] = header
+    else:
+        t.rows.insert(0, header)
+    return b.table_variant(["titles_unknown"], t)
+
+
+def apply_titles_unknown_reordered(b):
+    t = layout_table(b, "titles_unknown_reordered")
+    if not t or b.romaji:
+        return None
+    order = b.rng.choice([["name", "exam", "code", "score"], ["exam", "code", "name", "score"],
+                          ["code", "exam", "name", "score"], ["exam", "name", "score", "code"]])
+    titles = unusual_titles(b, t)
+    relayout(b, t, [(role, titles[role]) for role in order])
+    return b.table_variant(["titles_unknown_reordered"], t)
+
+
+def apply_headerless_reordered(b):
+    t = layout_table(b, "headerless_reordered")
+    if not t or b.code_style == "teacher":
+        return None  # a teacher's name beside a pupil's: no telling them apart by contents
+    order = b.rng.choice([["name", "exam", "code", "score"], ["name", "code", "exam", "score"],
+                          ["exam", "score", "name", "code"], ["code", "name", "exam", "score"]])
+    relayout(b, t, [(role, "") for role in order], header=False)
+    return b.table_variant(["headerless_reordered"], t)
+
+
+REGION_PARTS = ("北南東西中上下新大小本高若青白朝夕松杉竹", "山川野原田崎浜島沢森谷岡宮里浦", "市町村区")
+
+
+def region_names(rng, count):
+    names = [a + m + s for a in REGION_PARTS[0] for m in REGION_PARTS[1] for s in REGION_PARTS[2]]
+    rng.shuffle(names)
+    return ["全国"] + names[:count - 1]
+
+
+def stats_rows(b, t, regions):
+    """A statistics office's table: title and unit above the titles, one row
+    per region and sex, thousands separators in quotes, marks for no value,
+    notes below."""
+    rng = b.rng
+    column = rng.choice(["2019年", "2020年", "令和2年", "1回目", "総数"])
+    rows = [Row([Cell(rng.choice(["人口推計（10月1日現在）", "表1 男女別人口", "第3表 調査結果"]))], "title"),
+            Row([Cell(rng.choice(["単位：人", "（単位：人）", "単位：千人"]))], "title"),
+            Row([Cell("番号"), Cell(rng.choice(["全国・都道府県", "都道府県", "地域"])), Cell("男女別"),
+                 Cell(column)], "header")]
+    number = 0
+    for region in regions:
+        for sex in ("男女計", "男", "女"):
+            number += 1
+            r = rng.random()
+            if r < 0.08:
+                value = rng.choice(["-", "－", "…"])
+            elif r < 0.6:
+                value = "{:,}".format(rng.randint(1000, 9999999))
+            else:
+                value = str(rng.randint(1, 999))
+            pupil = Pupil(region, "", sex, 0, number)
+            cell = Cell(value, quoted="," in value)
+            rows.append(Row([Cell(str(number)), Cell(region), Cell(sex), cell], "pupil", pupil))
+    rows.append(Row([Cell(rng.choice(["注：単位未満を四捨五入したため、計と内訳は一致しない。",
+                                      "注1) 「-」は該当数値なし、「…」は不詳", "※ 数値は速報値"])),
+                     ], "note"))
+    for row in rows:
+        row.nopad = t.pad_to == 0 and row.role != "pupil"
+    t.rows, t.columns = rows, ["exam", "name", "code", "score"]
+
+
+def apply_stats(kind, regions):
+    """A statistics export in place of a table: a short one, or thousands
+    of lines given by mistake."""
+    def apply(b):
+        t = layout_table(b, kind)
+        if not t:
+            return None
+        stats_rows(b, t, region_names(b.rng, b.rng.randint(*regions)))
+        return b.table_variant([kind], t)
+    return apply
+
+
+def apply_namesakes(b):
+    t, row = b.pick_row()
+    if not row or t.format != "csv" or "exam" not in t.columns or not t.cell(row, "exam").text.isdigit():
+        return None
+    # Another pupil of the same name and code: a twin, or a common name in a
+    # class that tells pupils apart by something the table does not hold.
+    twin = Pupil(row.pupil.name, row.pupil.kana, row.pupil.code, row.pupil.group, 0, row.pupil.gender)
+    copy = Row([Cell(c.text, quoted=c.quoted) for c in row.cells], "pupil", twin, row.nopad)
+    t.rows.insert(t.rows.index(row) + b.rng.choice([1, 2, 5]), copy)
+    exam = t.cell(copy, "exam")
+    exam.text = str(int(exam.text) + b.rng.choice([500, 900, 1]))
+    t.cell(copy, "score").text = number_text(b.score())
+    b.touched.add(id(copy))
+    return b.line_variant(["namesakes"], t, [row, copy])
+
+
+LONG_QUOTED_NAMES = ["大手町ＪＡビル（地階・階層不明）", "山田ＡＢＣ太郎（やまだえーびーしー）",
+                     "長谷川・アレクサンドラ・ミハイロヴナ", "佐々木（旧姓：小野寺）　美也子"]
+
+
+def apply_long_quoted_name(b):
+    t, row = b.pick_row()
+    if not row or t.separator != ",":
+        return None
+    rows = set_pupil_everywhere(b, row.pupil, name=b.rng.choice(LONG_QUOTED_NAMES))
+    if not rows:
+        return None
+    t.cell(row, "name").quoted = True
+    return b.line_variant(["long_quoted_name"], t, rows)
+
+
+def apply_score_word(b):
+    t, row = b.pick_row()
+    if not row or "score" not in t.columns:
+        return None
+    t.cell(row, "score").text = b.rng.choice(["教員", "見学", "転出", row.pupil.kana.split(" ")[0] or "ヤマダ"])
+    return b.line_variant(["score_word"], t, [row])
+
+
+def apply_utf16(b):
+    t = b.pick_table("utf16")
+    if not t or t.format != "csv":
+        return None
+    t.encoding = b.rng.choice(["utf-16-le-bom", "utf-16-le-bom", "utf-16-le-bom", "utf-16-le",
+                               "utf-16-be-bom", "utf-16-be"])
+    commas = any("," in c.text for r in t.rows for c in r.cells)
+    if not commas and (t.separator == "\t" or b.rng.random() < 0.7):
+        t.separator = "\t"  # the spreadsheet's Unicode text: tabs, CR LF
+    t.line_end = "\r\n"
+    return b.table_variant(["utf16"], t)
+
+
+def apply_workbook(b):
+    t = b.pick_table("workbook")
+    if not t or t.format != "csv" or t.encoding != "cp932":
+        return None
+    t.format = b.rng.choice(["xlsx", "xlsx", "ods", "xls"])
+    t.name = t.name.rsplit(".", 1)[0] + "." + t.format
+    return b.table_variant(["workbook"], t)
+
+
 APPLY = {name[len("apply_"):]: fn for name, fn in globals().items()
-         if name.startswith("apply_") and name != "apply_line_ends"}
+         if name.startswith("apply_") and name not in ("apply_line_ends", "apply_stats")}
+APPLY["stats_export"] = apply_stats("stats_export", (6, 20))
+APPLY["big_table"] = apply_stats("big_table", (400, 900))
 APPLY["lf_line_ends"] = apply_line_ends("lf_line_ends", "\n")
 APPLY["cr_line_ends"] = apply_line_ends("cr_line_ends", "\r")
 # Decided before or after the tables are built (see build_set).
@@ -1074,7 +1405,10 @@ def write_table(table):
         end = "" if last and table.ctrl_z == "no_end" else table.line_end
         parts.append(text + end)
     text = "".join(parts) + ("\x1a" if table.ctrl_z else "")
-    table.data = encode(text, table.encoding)
+    if table.format != "csv":
+        table.data = workbooks.WRITERS[table.format]([row.texts() for row in table.rows])
+    else:
+        table.data = encode(text, table.encoding)
     return table.data
 
 
@@ -1095,8 +1429,14 @@ IBM_FORMS = ibm_forms()
 
 
 def encode(text, encoding):
+    if encoding.startswith("utf-16"):
+        order = "le" if "-le" in encoding else "be"
+        bom = {"le": b"\xff\xfe", "be": b"\xfe\xff"}[order] if encoding.endswith("-bom") else b""
+        return bom + text.encode("utf-16-" + order)
     if encoding == "cp932-script":
         return text.encode("cp932")
+    if encoding == "cp932-lossy":
+        return text.encode("cp932", errors="replace")  # what a save as Shift_JIS keeps
     if encoding != "cp932":
         return text.encode(encoding)
     if not any(c in IBM_FORMS for c in text):
@@ -1110,11 +1450,13 @@ def encode(text, encoding):
 
 # ----------------------------------------------------------------- sets ---
 
-def choose_kinds(rng):
+def choose_kinds(rng, force=None):
+    """The kinds of a set, at random by weight; force puts one in first."""
     count = rng.choices([0, 1, 2, 3, 4], [20, 38, 25, 12, 5])[0]
     names = list(KINDS)
     weights = [KINDS[k].weight for k in names]
-    chosen = []
+    chosen = [force] if force else []
+    count = max(count, len(chosen))
     while len(chosen) < count:
         kind = rng.choices(names, weights)[0]
         if kind not in chosen:
@@ -1122,10 +1464,21 @@ def choose_kinds(rng):
     return chosen
 
 
-def build_set(seed):
+def build_set(seed, force=None):
+    """One set of tables; force names a kind it must hold (tried with the
+    seeds after this one until a set can take it)."""
+    for attempt in range(50):
+        ts = build_one(seed + 7919 * attempt, force)
+        if not force or any(force in v.kinds for v in ts.variants):
+            ts.seed = seed
+            return ts
+    raise RuntimeError("no set takes the kind %s" % force)
+
+
+def build_one(seed, force=None):
     b = Builder(seed)
     rng = b.rng
-    kinds = choose_kinds(rng)
+    kinds = choose_kinds(rng, force)
     b.romaji = "utf8_ascii" in kinds
     big = "over_capacity" in kinds
     n_tables = rng.choices([1, 2, 3, 4], [1, 4, 3, 2])[0]
@@ -1145,7 +1498,7 @@ def build_set(seed):
         apply_utf8_ascii(b)
     # Kinds that rebuild a table's columns first, so that no later variant
     # is lost with the rows they drop.
-    first = ("pandas_index", "columns_reordered", "remarks_column")
+    first = LAYOUT_KINDS | {"remarks_column"}
     for kind in sorted(kinds, key=lambda k: k not in first):
         if kind not in SET_KINDS:
             APPLY[kind](b)
