@@ -9,13 +9,14 @@ namespace tw {
 namespace {
 
 constexpr char32_t kByteOrderMarkCharacter = 0xFEFF;
-constexpr char kReplacement = '?';
 
 }  // namespace
 
 void AsCsvSource::Start(ByteSource& source, const SurveyedFormat& format,
-                        const CodeChoices& choices, UnencodableCharacters* unencodable) {
+                        const CodeChoices& choices, UnencodableCharacters* unencodable,
+                        char replacement) {
   source_ = &source;
+  replacement_ = replacement;
   format_ = format;
   choices_ = &choices;
   unencodable_ = unencodable;
@@ -189,7 +190,7 @@ void AsCsvSource::Character(char32_t code_point) {
   const std::uint32_t code = code_point == 0 ? 0 : choices_->CodeOf(code_point);
   if (code == 0) {
     if (unencodable_ != nullptr) unencodable_->Add(code_point == 0 ? 0xFFFD : code_point, line_);
-    Byte(kReplacement);
+    Byte(replacement_);
   } else if (code > 0xFF) {
     Byte(static_cast<char>(code >> 8));
     Byte(static_cast<char>(code & 0xFF));

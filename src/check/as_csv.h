@@ -27,13 +27,20 @@
 
 namespace tw {
 
+// Marks, in a table read for the check, where a character stood that
+// Shift_JIS lacks: DEL, which is no part of any Shift_JIS character and
+// which no table holds for a reason.
+inline constexpr char kNoShiftJisMark = '\x7F';
+
 class AsCsvSource final : public ByteSource {
  public:
   // Starts converting `source`, a table of `format`, writing characters
-  // of two codes as `choices` has them. Characters without a Shift_JIS form
-  // are noted in `unencodable` when it is given.
+  // of two codes as `choices` has them, and one that Shift_JIS lacks as
+  // `replacement` ("?", as a spreadsheet writes it; the check reads the
+  // table with kNoShiftJisMark). Characters without a Shift_JIS form are
+  // noted in `unencodable` when it is given.
   void Start(ByteSource& source, const SurveyedFormat& format, const CodeChoices& choices,
-             UnencodableCharacters* unencodable = nullptr);
+             UnencodableCharacters* unencodable = nullptr, char replacement = '?');
 
   IoResult Fill(std::span<char> buffer) override;
 
@@ -55,6 +62,7 @@ class AsCsvSource final : public ByteSource {
   SurveyedFormat format_;
   const CodeChoices* choices_ = nullptr;
   UnencodableCharacters* unencodable_ = nullptr;
+  char replacement_ = '?';
   bool input_ended_ = false;
   SysError error_;
   std::int32_t line_ = 1;

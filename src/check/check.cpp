@@ -185,6 +185,7 @@ int CheckWith(Platform& platform, PersonConsole& person, const Options& options,
   }
   if (complete) {
     checker_internal::CheckOverAll(state, outcome);
+    checker_internal::ReportFormats(state, outcome);
     checker_internal::CheckReportName(platform, state, outcome, cp932_names);
     outcome.stop = StopOf(state, outcome);
   }

@@ -54,6 +54,10 @@ struct RecordFacts {
   // The record tallyweave stores of the same line of the table as it is,
   // where the table reads otherwise once saved as a CSV; -1 when none.
   std::int32_t as_is = -1;
+  // The line reads otherwise as it is than once saved as a CSV, and a
+  // finding names it for a reason of its own.
+  bool read_otherwise = false;
+  bool has_finding = false;
 };
 
 struct TableState {
@@ -65,7 +69,8 @@ struct TableState {
   TableColumns columns;
   UnencodableCharacters unencodable;
   // Lines tallyweave reads otherwise in the table as it is than once it is
-  // saved as a CSV in Shift_JIS, and the first of them.
+  // saved as a CSV in Shift_JIS, and that have no finding of their own; the
+  // first of them. (Stored lines are counted over all tables.)
   std::int32_t format_lines = 0;
   std::int32_t first_format_line = 0;
   std::int32_t first_stop_as_is = 0;  // the first line that stops tallyweave, as it is
@@ -168,6 +173,10 @@ bool ReadTable(Platform& platform, CheckState& state, CheckOutcome& outcome, std
 
 // The findings over all tables and what tallyweave does with its store.
 void CheckOverAll(CheckState& state, CheckOutcome& outcome);
+
+// The findings of how each table was saved, where that alone makes a line
+// read otherwise: after every other finding.
+void ReportFormats(CheckState& state, const CheckOutcome& outcome);
 
 // The report's name as tallyweave forms it; `cp932_names`: the tables'
 // names are CP932 bytes (else UTF-8).

@@ -45,11 +45,15 @@ struct TableColumns {
   std::size_t subject_count = 0;
 
   bool is_tallyweaves() const { return layout == Layout::kTallyweaves; }
-  // The rows are judged in tallyweave's order: they are in it, or a copy
-  // puts them in it.
+  // The rows are judged in tallyweave's order: they are in it, or they are
+  // put in it as the person reads them, a role the table lacks left empty.
+  // A table without names is judged as a whole only.
   bool judged_in_order() const {
-    return layout == Layout::kTallyweaves || (layout == Layout::kOther && copy_reorders);
+    return layout == Layout::kTallyweaves || meant.has(Role::kName);
   }
+  // The table has no column for `role`: what the report shows for it is the
+  // table's finding, not a line's.
+  bool lacks(Role role) const { return layout != Layout::kTallyweaves && !meant.has(role); }
 };
 
 class ColumnSurvey {

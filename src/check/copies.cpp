@@ -147,9 +147,11 @@ bool NameCopies(CheckState& state, CheckOutcome& outcome, TableSet copied, bool 
   return true;
 }
 
-// The run over the answers must not write its report over a table: the
-// report's name is formed from table A's answer, which a copy may change,
-// and a table the copies stand in for is no longer open to refuse it.
+// The run over the answers must not write its report over a table that a
+// copy stands in for: the report's name is formed from table A's answer,
+// which a copy may change, and the table is no longer answered, so the run
+// no longer stops at it. (A table answered as it is that the report names
+// stops the run, and has a finding of its own.)
 bool ReportSparesTables(Platform& platform, CheckState& state, CheckOutcome& outcome) {
   FileNameBuffer answer;
   answer.fill(' ');
@@ -163,6 +165,7 @@ bool ReportSparesTables(Platform& platform, CheckState& state, CheckOutcome& out
   for (std::int32_t t = 1; t <= outcome.table_count; ++t) {
     const TableState& table = TableOf(state, t);
     if (!table.identified || !(table.id == report.id)) continue;
+    if (outcome.copies.answer[static_cast<std::size_t>(t - 1)] == table.name) continue;
     outcome.copies.failed = true;
     outcome.copies.Note(Message(say::kFixWouldReplace,
                                 {Arg::FileName(state.report_name.view()),

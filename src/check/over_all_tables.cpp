@@ -26,7 +26,10 @@ void ReportRecords(CheckState& state, Kind kind, TableSet mended_by, const Messa
   std::size_t count = 0;
   for (const std::int16_t record : records) {
     const auto at = static_cast<std::size_t>(record);
-    const RecordFacts& facts = state.facts[at];
+    RecordFacts& facts = state.facts[at];
+    // Pupils the tables' encodings keep apart differ for how the tables
+    // were saved, not for a reason of their own.
+    if (kind != Kind::kMixedEncodings) facts.has_finding = true;
     Place& place = state.places[count++];
     place = Place{state.store.tableno[at], facts.line};
     if (with_marks) {

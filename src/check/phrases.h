@@ -441,6 +441,16 @@ inline constexpr Phrase kLongLine(
     u8"the line is {0} bytes long: tallyweave reads only the first 80 bytes of a line, and no "
     u8"number that ends at the 80th, so the report shows the name \u201c{1}\u201d, the code "
     u8"\u201c{2}\u201d and the score {3}. Make the line shorter than 80 bytes.");
+// {0}: "the name" or "the code"; {1}: it as the report shows it, "?" for
+// the character.
+inline constexpr Phrase kNoShiftJisCharacter(
+    u8"{0}に Shift_JIS にない文字があり、統合表には「{1}」と載ります（? の所）。Shift_JIS にある"
+    u8"文字（その字の通常の形など）に変えてください。",
+    u8"{0} holds a character that Shift_JIS lacks: the report shows \u201c{1}\u201d (the ? "
+    u8"stands for it). Write it with a character Shift_JIS has (the character's common form, "
+    u8"say).");
+inline constexpr Phrase kTheName(u8"氏名", u8"the name");
+inline constexpr Phrase kTheCode(u8"個別記号", u8"the code");
 inline constexpr Phrase kShownAs(
     u8"統合表には氏名「{0}」、個別記号「{1}」が載ります。",
     u8"the report shows the name \u201c{0}\u201d and the code \u201c{1}\u201d.");

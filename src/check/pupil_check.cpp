@@ -67,9 +67,26 @@ FixedReading TablePass::TryFixed(const TableRow& row, const RowReading& reading,
   return result;
 }
 
+// A name or code with a character Shift_JIS lacks, marked where it stood:
+// the report shows "?" there, which a person does not read.
+void TablePass::CheckCharacters(const TableRow& row, const PupilReading& pupil) {
+  const auto report = [&](std::string_view text, const Phrase& which) {
+    if (text.find(kNoShiftJisMark) == std::string_view::npos) return;
+    std::array<char, kRowBytes> shown{};
+    const std::size_t size = std::min(text.size(), shown.size());
+    std::replace_copy(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(size), shown.begin(),
+                      kNoShiftJisMark, '?');
+    Report(Kind::kNoShiftJis, row.first_line, false,
+           Message(say::kNoShiftJisCharacter, {Arg(which), Text({shown.data(), size})}));
+  };
+  report(pupil.name.text, say::kTheName);
+  report(pupil.code.text, say::kTheCode);
+}
+
 void TablePass::CheckPupil(const TableRow& row, const RowReading& reading, const LineTaken& line) {
   PupilReading pupil;
   ReadPupil(row.cells, ColumnMap{}, kCp932, pupil);
+  CheckCharacters(row, pupil);
   const std::int32_t slot = line.record_number - 1;
   if (line.taken.outcome == LineOutcome::kStored) {
     NoteRecord(row.first_line, slot, &pupil);
@@ -80,7 +97,8 @@ void TablePass::CheckPupil(const TableRow& row, const RowReading& reading, const
   const FixedReading fixed = TryFixed(row, reading, pupil);
   switch (line.taken.outcome) {
     case LineOutcome::kPassedOver:
-      CheckPassedOver(row, pupil, fixed);
+      // A table without exam numbers: its finding says so.
+      if (!Lacks(Role::kExamNumber)) CheckPassedOver(row, pupil, fixed);
       return;
     case LineOutcome::kMalformed:
       CheckMalformed(row, line, fixed);
@@ -148,6 +166,7 @@ void TablePass::CheckStored(const TableRow& row, const PupilReading& pupil, std:
                             const FixedReading& fixed) {
   const ShownRecord shown = ShownOf(state_.store, slot);
   const Differences differences = Compare(pupil, shown);
+  if (!differences.any()) return;
   FieldBuffer score_buffer;
   const Arg shown_score = Arg::TableBytes(
       Shown(RenderReal(shown.score, kScoreWidth, kScoreDecimals, score_buffer)), false);
@@ -175,11 +194,14 @@ void TablePass::CheckStored(const TableRow& row, const PupilReading& pupil, std:
                                     Text(shown.name), Text(shown.code), shown_score}));
     return;
   }
-  if (differences.name || differences.code) {
-    CheckNameAndCode(row, pupil, shown, differences, fixed);
-  }
-  if (differences.exam_number) CheckExamNumber(row, pupil, shown, fixed);
-  if (differences.score) CheckScore(row, pupil, shown, fixed);
+  // What the table lacks, its finding says.
+  Differences own = differences;
+  own.code = own.code && !Lacks(Role::kCode);
+  own.exam_number = own.exam_number && !Lacks(Role::kExamNumber);
+  own.score = own.score && !Lacks(Role::kScore);
+  if (own.name || own.code) CheckNameAndCode(row, pupil, shown, own, fixed);
+  if (own.exam_number) CheckExamNumber(row, pupil, shown, fixed);
+  if (own.score) CheckScore(row, pupil, shown, fixed);
 }
 
 void TablePass::CheckNameAndCode(const TableRow& row, const PupilReading& pupil,

@@ -149,9 +149,11 @@ bool SimulateWholeFile(Platform& platform, CheckState& state, CheckOutcome& outc
   return true;
 }
 
-// `row` as the table's corrected copy holds it, with its columns put in
-// tallyweave's order, where the copy does that; else `row` itself. A row
-// that a line break in a cell spreads over lines keeps its order.
+// `row` with its columns in tallyweave's order as the person reads them, a
+// role the table lacks left empty, as a corrected copy holds it where it
+// can make one; `row` itself for a table in that order already or without
+// names. A row that a line break in a cell spreads over lines keeps its
+// order.
 const TableRow& InOrder(CheckState& state, const TableState& table, const TableRow& row) {
   const TableColumns& columns = table.columns;
   if (columns.is_tallyweaves() || !columns.judged_in_order() || row.line_count != 1) return row;
@@ -173,7 +175,7 @@ const TableRow& InOrder(CheckState& state, const TableState& table, const TableR
 ByteSource& JudgedSource(CheckState& state, TableState& table, FileSource& file) {
   if (!AsCsvSource::Converts(table.format)) return file;
   table.unencodable = {};
-  state.as_csv.Start(file, table.format, state.choices, &table.unencodable);
+  state.as_csv.Start(file, table.format, state.choices, &table.unencodable, kNoShiftJisMark);
   return state.as_csv;
 }
 
@@ -219,7 +221,13 @@ bool ReadRows(Platform& platform, CheckState& state, CheckOutcome& outcome, std:
   TablePass pass(state, outcome, t);
   std::array<LineTaken, kRowLines> lines;
   LineBuffer raw_line;
+  std::int32_t unstored_otherwise = 0;  // a line of the row read otherwise, not stored
   while (state.rows.Next(state.row)) {
+    unstored_otherwise = 0;
+    for (std::size_t l = 0; l < kRowLines; ++l) {
+      state.facts[static_cast<std::size_t>(std::min<std::int32_t>(
+          state.counters.nrec + static_cast<std::int32_t>(l), kStoreCapacity - 1))] = RecordFacts{};
+    }
     const TableRow& as_written = state.row;
     const TableRow& row = InOrder(state, table, as_written);
     for (std::size_t l = 0; l < row.line_count; ++l) {
@@ -256,11 +264,26 @@ bool ReadRows(Platform& platform, CheckState& state, CheckOutcome& outcome, std:
         state.facts[static_cast<std::size_t>(stored_before)].as_is = as_is_before;
       }
       if (ShownOtherwise(state, as_is, as_is_before, taken.taken, stored_before)) {
-        if (table.format_lines++ == 0) table.first_format_line = line_number;
+        if (stored) {
+          state.facts[static_cast<std::size_t>(stored_before)].read_otherwise = true;
+        } else if (unstored_otherwise == 0) {
+          unstored_otherwise = line_number;
+        }
       }
     }
     shown.lines = row.first_line + static_cast<std::int32_t>(row.line_count) - 1;
     pass.Row(row, std::span<const LineTaken>(lines.data(), row.line_count));
+    // How the table was saved makes the difference where the row, once
+    // saved again, reads as a person reads it; a row that differs for a
+    // reason of its own has its own finding.
+    for (std::size_t l = 0; l < row.line_count && pass.row_reported(); ++l) {
+      if (lines[l].taken.outcome == LineOutcome::kStored) {
+        state.facts[static_cast<std::size_t>(lines[l].record_number - 1)].has_finding = true;
+      }
+    }
+    if (unstored_otherwise != 0 && !pass.row_reported()) {
+      if (table.format_lines++ == 0) table.first_format_line = unstored_otherwise;
+    }
   }
   if (raw_file != kNoFile) platform.CloseFile(raw_file);
   platform.CloseFile(file);
@@ -274,7 +297,7 @@ bool ReadRows(Platform& platform, CheckState& state, CheckOutcome& outcome, std:
   return true;
 }
 
-// The whole-table findings of how the table was saved.
+// The whole-table findings of how table `t` was saved.
 void ReportFormat(CheckState& state, std::int32_t t) {
   TableState& table = TableOf(state, t);
   const bool encodable = table.unencodable.count == 0;
@@ -384,6 +407,22 @@ void ReportColumns(CheckState& state, std::int32_t t) {
 
 }  // namespace
 
+void ReportFormats(CheckState& state, const CheckOutcome& outcome) {
+  // The stored lines read otherwise as they are, without a finding of
+  // their own.
+  for (std::int32_t r = 0; r < state.counters.nrec && r < kStoreCapacity; ++r) {
+    const RecordFacts& facts = state.facts[static_cast<std::size_t>(r)];
+    if (!facts.read_otherwise || facts.has_finding) continue;
+    TableState& table = TableOf(state, state.store.tableno[static_cast<std::size_t>(r)]);
+    if (table.format_lines++ == 0 || facts.line < table.first_format_line) {
+      table.first_format_line = facts.line;
+    }
+  }
+  for (std::int32_t t = 1; t <= outcome.table_count; ++t) {
+    if (!IsBinary(TableOf(state, t).format.format)) ReportFormat(state, t);
+  }
+}
+
 FileHandle OpenTable(Platform& platform, const TableState& table, std::int32_t t,
                      CheckOutcome& outcome) {
   const OpenResult opened = platform.OpenFile(AnsweredFileName(table.answer),
@@ -437,7 +476,6 @@ bool ReadTable(Platform& platform, CheckState& state, CheckOutcome& outcome, std
   }
   if (!ReadColumns(platform, state, outcome, t)) return false;
   if (!ReadRows(platform, state, outcome, t)) return false;
-  ReportFormat(state, t);
   ReportColumns(state, t);
   shown.read = true;
   return true;

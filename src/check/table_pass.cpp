@@ -17,6 +17,7 @@ constexpr TableEncoding kCp932 = TableEncoding::kCp932;
 
 void TablePass::Report(Kind kind, std::int32_t line, bool mended, const Message& message,
                        bool stops) {
+  row_reported_ = true;
   Finding finding;
   finding.kind = kind;
   finding.table = t_;
@@ -28,6 +29,7 @@ void TablePass::Report(Kind kind, std::int32_t line, bool mended, const Message&
 }
 
 void TablePass::Row(const TableRow& row, std::span<const LineTaken> lines) {
+  row_reported_ = false;
   if (!table_.columns.judged_in_order() && HoldsValues(row)) {
     // tallyweave reads other columns than the person: one finding says so
     // for the whole table, and nothing more is compared of the rows that
@@ -125,9 +127,12 @@ void TablePass::CheckLineBreak(const TableRow& row, std::span<const LineTaken> l
 
 void TablePass::NoteRecord(std::int32_t line, std::int32_t slot, const PupilReading* pupil) {
   RecordFacts& facts = state_.facts[static_cast<std::size_t>(slot)];
-  const std::int32_t as_is = facts.as_is;  // noted as the line was read
+  // Noted as the line was read, beside it as it is.
+  const std::int32_t as_is = facts.as_is;
+  const bool read_otherwise = facts.read_otherwise;
   facts = RecordFacts{};
   facts.as_is = as_is;
+  facts.read_otherwise = read_otherwise;
   facts.line = line;
   if (pupil == nullptr) {
     // Who it is to a person is not known: it stands for its stored key.

@@ -35,9 +35,12 @@ class TablePass {
 
   // The next row; `lines` says what tallyweave does with each of its lines.
   void Row(const TableRow& row, std::span<const LineTaken> lines);
+  // The last row had a finding of its own.
+  bool row_reported() const { return row_reported_; }
 
  private:
   void CheckPupil(const TableRow& row, const RowReading& reading, const LineTaken& line);
+  void CheckCharacters(const TableRow& row, const PupilReading& pupil);
   void CheckNotPupil(const TableRow& row, std::size_t l, const LineTaken& line);
   void CheckLineBreak(const TableRow& row, std::span<const LineTaken> lines);
   void CheckPassedOver(const TableRow& row, const PupilReading& pupil, const FixedReading& fixed);
@@ -59,11 +62,13 @@ class TablePass {
   void Report(Kind kind, std::int32_t line, bool mended, const Message& message,
               bool stops = false);
   Arg Text(std::string_view bytes) const { return Arg::TableBytes(bytes, false); }
+  bool Lacks(Role role) const { return table_.columns.lacks(role); }
 
   CheckState& state_;
   CheckOutcome& outcome_;
   std::int32_t t_;
   TableState& table_;
+  bool row_reported_ = false;
 };
 
 }  // namespace tw::checker_internal

@@ -73,7 +73,7 @@ case("name_first", "Name first, then the school ID, sex and the score.",
      ["kokugo.csv"],
      ["A:2 | 56566922 | 田中 陽介 | 男 | 78", "A:3 | 56566923 | 山本 凛 | 女 | 91",
       "A:4 | 56566924 | 中村 颯 | 男 | 64", "A:5 | 56566925 | 小林 芽依 | 女 | 83"],
-     ["A name_first"])
+     ["A name_first", "A exam_over_7"])
 
 case("subject_columns", "A score column per subject, the name first, no exam number.",
      {"seiseki.csv": sjis(rows_of(["名前,国語,数学,英語", "田中,80,70,60", "山田,55,62,71", "佐藤,90,88,欠",
@@ -203,7 +203,7 @@ case("score_words", "Words in score cells: a teacher, a furigana, an absence.",
       "A:4 | 40103 | 高橋 結衣 | 3A | -", "A:5 | 40104 | 伊藤 湊 | 3A | 88"],
      ["A:2 score_word", "A:3 score_word", "A:4 absent_word"])
 
-case("decimals", "A score with three decimals: the report's two decimals show it as a person rounds it.",
+case("decimals", "A score with three decimals: the report's two decimals show another number than the cell.",
      {"rate.csv": sjis(rows_of(["受験番号,氏名,組,得点", "1,山田 太郎,3A,0.253", "2,佐藤 花子,3A,0.875"]))},
      ["rate.csv"], ["A:2 | 1 | 山田 太郎 | 3A | 0.253", "A:3 | 2 | 佐藤 花子 | 3A | 0.875"], ["A long_decimals"])
 

@@ -771,6 +771,11 @@ def fix_property(opts, ts, truth, folder, judgement, result):
         result.events.append(("fix failure " + "+".join(sorted(kinds)), "%s: %s" % (tag, what)))
 
     if fixed.error:
+        # A table named like the report that a copy would stand in for: the
+        # run would write its report over the table and no longer stop at
+        # it, so no copy is written and the check says why (exit status 2).
+        if "report_as_table" in result.kinds and not list(fixdir.glob("*.fixed.csv")):
+            return
         return fail("check --fix: " + fixed.error)
     answers = []
     written = list(fixdir.glob("*.fixed.csv"))

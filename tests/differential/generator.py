@@ -273,7 +273,7 @@ KINDS = {
     "lf_line_ends": Kind("same", True, 1, "LF line ends"),
     "cr_line_ends": Kind("same", True, 1, "CR line ends"),
     "remarks_column": Kind("same", True, 1, "a remarks column after the score"),
-    "long_decimals": Kind("same", True, 1, "computed score with many decimals"),
+    "long_decimals": Kind("differs", False, 1, "computed score with more decimals than the report's two"),
     "second_header_row": Kind("same", True, 1, "a second header row (,,,100 under 得点)"),
     "exam_leading_zeros": Kind("same", True, 1, "exam numbers with a leading zero (01023)"),
     "titles_unknown": Kind("same", True, 2, "header words a short list lacks, tallyweave's order"),
@@ -1162,8 +1162,10 @@ def apply_name_first(b):
     t = layout_table(b, "name_first")
     if not t:
         return None
+    # A number of seven digits, which the report's exam number column shows
+    # (an eight-digit school number would be a finding of its own).
     relayout(b, t, [("name", "氏名"), ("exam", "学籍番号"), ("gender", "性別"), ("score", "得点")],
-             values={"exam": lambda row: row.pupil.student_id, "gender": lambda row: row.pupil.gender})
+             values={"exam": lambda row: row.pupil.student_id[1:], "gender": lambda row: row.pupil.gender})
     return b.table_variant(["name_first"], t)
 
 

@@ -466,6 +466,8 @@ def shows_exam(shown, exam):
 
 
 def shows_score(shown, score):
-    """Whether a score shown (float, or None for asterisks) is the person's,
-    to the report's two decimals."""
-    return isinstance(score, float) and shown is not None and abs(shown - score) <= 0.005 + 1e-6
+    """Whether a score shown (float, or None for asterisks) is the person's:
+    the report shows two decimals, so a score written with more (0.253, an
+    average of 85.3333…) reads otherwise there than in the table."""
+    return (isinstance(score, float) and shown is not None and abs(shown - score) <= 0.005 + 1e-6
+            and abs(round(score, 2) - score) <= 1e-9 * max(1.0, abs(score)))
