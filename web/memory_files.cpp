@@ -55,6 +55,20 @@ void MemoryFiles::Unname(std::uint64_t node) {
   if (held.open_count == 0) nodes_.erase(node);
 }
 
+SysError MemoryFiles::Rename(std::string_view from, std::string_view to) {
+  if (NamesNoFile(to)) return SysErrorFromErrno(ENOENT);
+  if (names_.find(to) != names_.end()) return SysErrorFromErrno(EEXIST);
+  const auto found = names_.find(from);
+  if (found == names_.end()) return SysErrorFromErrno(ENOENT);
+  try {
+    names_.emplace(std::string(to), found->second);
+  } catch (const std::bad_alloc&) {
+    return SysErrorFromErrno(ENOMEM);
+  }
+  names_.erase(found);
+  return {};
+}
+
 const std::string* MemoryFiles::Find(std::string_view name) const {
   const auto found = names_.find(name);
   if (found == names_.end()) return nullptr;

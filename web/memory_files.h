@@ -49,6 +49,8 @@ class MemoryFiles {
   // false when there is no memory for the name.
   bool PutOutside(std::string_view name, std::uint64_t key, std::uint64_t size);
   void Remove(std::string_view name);
+  // Gives the file `from` the name `to`, which nothing may have (EEXIST).
+  SysError Rename(std::string_view from, std::string_view to);
   // The named file's bytes; nullptr when there is none, or when its bytes
   // are outside.
   const std::string* Find(std::string_view name) const;

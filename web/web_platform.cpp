@@ -76,11 +76,12 @@ void WebPlatform::WriteStandardError(std::string_view bytes) {
   tw_page_write_console(2, bytes.data(), static_cast<int>(bytes.size()));
 }
 
-SysError CheckPlatform::CloseFile(FileHandle file) {
-  const MemoryFiles::Closed closed = files().Close(file);
-  const std::string* bytes = closed.written ? files().Find(closed.name) : nullptr;
-  if (bytes != nullptr) {
-    tw_page_copy_written(closed.name.data(), static_cast<int>(closed.name.size()), bytes->data(),
+SysError CheckPlatform::PublishFile(std::string_view partial, std::string_view name) {
+  if (const SysError renamed = WebPlatform::PublishFile(partial, name); !renamed.ok()) {
+    return renamed;
+  }
+  if (const std::string* bytes = files().Find(name); bytes != nullptr) {
+    tw_page_copy_written(name.data(), static_cast<int>(name.size()), bytes->data(),
                          static_cast<int>(bytes->size()));
   }
   return {};

@@ -36,6 +36,8 @@ class WebPlatform : public Platform {
   IoResult ReadStandardInput(std::span<char> buffer) override;
   void WriteStandardOutput(std::string_view bytes) override;
   void WriteStandardError(std::string_view bytes) override;
+  // The page takes every byte.
+  SysError StandardOutputError() override { return {}; }
 
   OpenResult OpenFile(std::string_view name, Access access, bool create) override {
     return files_.Open(name, access, create);
@@ -44,6 +46,19 @@ class WebPlatform : public Platform {
     return files_.OpenAlone(name, access);
   }
   OpenResult CreateNewFile(std::string_view name) override { return files_.CreateNew(name); }
+  // Every file of the page is a regular one.
+  OpenResult OpenRegularFile(std::string_view name) override {
+    return files_.Open(name, Access::kRead, /*create=*/false);
+  }
+  // No signal ends the page's engine midway: a partial file is a new one.
+  OpenResult CreatePartialFile(std::string_view name) override { return files_.CreateNew(name); }
+  SysError PublishFile(std::string_view partial, std::string_view name) override {
+    return files_.Rename(partial, name);
+  }
+  SysError RemoveFile(std::string_view name) override {
+    files_.Remove(name);
+    return {};
+  }
   IdentifyResult IdentifyPath(std::string_view name) override { return files_.IdentifyPath(name); }
   IdentifyResult IdentifyFile(FileHandle file) override { return files_.IdentifyFile(file); }
   IoResult ReadFile(FileHandle file, std::span<char> buffer) override {
@@ -75,8 +90,9 @@ class CheckPlatform final : public WebPlatform, public PersonConsole {
  public:
   using WebPlatform::WebPlatform;
 
-  // A file that was written goes to the page as a corrected copy of a table.
-  SysError CloseFile(FileHandle file) override;
+  // A corrected copy of a table goes to the page once it is whole, under
+  // its own name.
+  SysError PublishFile(std::string_view partial, std::string_view name) override;
 
   TextEncoding UserTextEncoding() override { return TextEncoding::kUtf8; }
   TextEncoding FileNameEncoding() override { return TextEncoding::kCp932; }

@@ -231,6 +231,14 @@ int RunCheck(Platform& platform, PersonConsole& person, std::span<const std::str
       out.Say(say::kPressReturn);
     }
   }
+  // What the check says is its product: output that could not be written
+  // is an error, said on standard error, as text tools do.
+  if (const SysError error = platform.StandardOutputError(); !error.ok()) {
+    StandardErrorSink to_errors(platform);
+    UserText errors(to_errors, encoding, person.FileNameEncoding(), options.english);
+    errors.Line(say::kWriteError, {Arg::SystemText(platform.ErrorText(error))});
+    status = kCheckCannotRun;
+  }
   if (person.OwnsConsoleWindow()) {
     // Read with the same reader as everything else; how the wait ends does
     // not matter.

@@ -125,6 +125,8 @@ struct CheckState {
   std::array<char, 8192> read_buffer;
   std::array<char, 8192> copy_buffer;
   ReportName report_name;
+  // A copy's name while it is written.
+  std::array<char, kFileNameLength + 32> partial_name;
 };
 
 // The storage of the check; there is one check at a time.

@@ -19,15 +19,40 @@ std::int32_t SameFileEarlier(const CheckState& state, std::int32_t t) {
   return 0;
 }
 
-// Writes the copy of table `t` to `copy_name`; false after saying why not.
+// A name for the copy while it is written, beside it: nothing has it.
+std::string_view PartialName(Platform& platform, std::string_view copy_name,
+                             std::span<char> storage) {
+  for (int number = 1; number <= 9; ++number) {
+    FixedText<24> suffix;
+    suffix.Append(".partial");
+    if (number > 1) suffix.Append(number);
+    if (copy_name.size() + suffix.view().size() > storage.size()) return {};
+    std::copy(copy_name.begin(), copy_name.end(), storage.begin());
+    std::copy(suffix.view().begin(), suffix.view().end(),
+              storage.begin() + static_cast<std::ptrdiff_t>(copy_name.size()));
+    const std::string_view name(storage.data(), copy_name.size() + suffix.view().size());
+    if (platform.IdentifyPath(name).error.kind == ErrorKind::kNotFound) return name;
+  }
+  return {};
+}
+
+// Writes the copy of table `t` to `copy_name`, whole or not at all: under a
+// name of its own until every byte is written, and removed on any failure
+// (by the platform on a signal); false after saying why not.
 bool WriteCopy(Platform& platform, CheckState& state, CheckOutcome& outcome, std::int32_t t,
                std::string_view copy_name) {
   TableState& table = TableOf(state, t);
   CopiesOutcome& copies = outcome.copies;
+  const std::string_view partial = PartialName(platform, copy_name, state.partial_name);
+  if (partial.empty()) {
+    copies.failed = true;
+    copies.Note(Message(say::kFixExists, {Arg::FileName(copy_name)}));
+    return false;
+  }
   const FileHandle source_file = OpenTable(platform, table, t, outcome);
   if (source_file == kNoFile) return false;
   // Never over anything: a name taken since it was looked at is refused.
-  const OpenResult copy = platform.CreateNewFile(copy_name);
+  const OpenResult copy = platform.CreatePartialFile(partial);
   if (!copy.error.ok()) {
     copies.failed = true;
     copies.Note(copy.error.kind == ErrorKind::kExists
@@ -77,10 +102,14 @@ bool WriteCopy(Platform& platform, CheckState& state, CheckOutcome& outcome, std
   const SysError closed = platform.CloseFile(copy.handle);
   if (error.ok()) error = closed;
   platform.CloseFile(source_file);
+  if (error.ok()) error = platform.PublishFile(partial, copy_name);
   if (!error.ok()) {
+    platform.RemoveFile(partial);
     copies.failed = true;
-    copies.Note(Message(say::kFixCannotWrite,
-                        {Arg::FileName(copy_name), Arg::SystemText(platform.ErrorText(error))}));
+    copies.Note(error.kind == ErrorKind::kExists
+                    ? Message(say::kFixExists, {Arg::FileName(copy_name)})
+                    : Message(say::kFixCannotWrite, {Arg::FileName(copy_name),
+                                                     Arg::SystemText(platform.ErrorText(error))}));
     return false;
   }
   return true;

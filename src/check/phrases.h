@@ -82,6 +82,13 @@ inline constexpr Phrase kCannotRead(u8"{0}: {1} 行目の後で読み取りに�
 inline constexpr Phrase kNoSuchFile(u8"ファイルがありません", u8"no such file");
 inline constexpr Phrase kPermissionDenied(u8"読む権限がありません", u8"permission denied");
 inline constexpr Phrase kIsDirectory(u8"フォルダーです", u8"it is a folder");
+inline constexpr Phrase kNotRegular(
+    u8"ふつうのファイルではありません（パイプ、デバイスなど）。表をファイルに保存して、その名前を"
+    u8"指定してください",
+    u8"it is no regular file but a pipe, a device or the like: save the table as a file and give "
+    u8"its name");
+inline constexpr Phrase kWriteError(u8"tallyweave-check: 出力を書けません（{0}）",
+                                    u8"tallyweave-check: write error: {0}");
 inline constexpr Phrase kPressReturn(u8"リターンを押すと閉じます。",
                                      u8"Press Return to close this window.");
 

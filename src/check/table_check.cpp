@@ -13,10 +13,10 @@ namespace tw::checker_internal {
 namespace {
 
 // Why a table cannot be opened, as the run's failure report tells it, in
-// the check's words. A table is opened as any file is, which meets none of
-// the refusals of the report's open (a device, a file in use, a link to
-// nothing): the platform's text says those. The platform's text is valid
-// until its next ErrorText(), so the argument must be used at once.
+// the check's words, and where it is no regular file, why the check does
+// not read it (tallyweave does). The refusals of the report's open (a file
+// in use, a link to nothing) the platform's text says. The platform's text
+// is valid until its next ErrorText(), so the argument must be used at once.
 Message CannotOpen(Platform& platform, std::string_view name, SysError error) {
   switch (RefusalOf(error)) {
     case Refusal::kNoSuchFile:
@@ -26,6 +26,7 @@ Message CannotOpen(Platform& platform, std::string_view name, SysError error) {
     case Refusal::kIsDirectory:
       return Message(say::kCannotOpen, {Arg::FileName(name), Arg(say::kIsDirectory)});
     case Refusal::kNotRegularFile:
+      return Message(say::kCannotOpen, {Arg::FileName(name), Arg(say::kNotRegular)});
     case Refusal::kInUse:
     case Refusal::kLinkToNothing:
     case Refusal::kPlatformText:
@@ -425,8 +426,8 @@ void ReportFormats(CheckState& state, const CheckOutcome& outcome) {
 
 FileHandle OpenTable(Platform& platform, const TableState& table, std::int32_t t,
                      CheckOutcome& outcome) {
-  const OpenResult opened = platform.OpenFile(AnsweredFileName(table.answer),
-                                              Access::kRead, /*create=*/false);
+  // Only a regular file: a pipe would be read once, and a FIFO waited on.
+  const OpenResult opened = platform.OpenRegularFile(AnsweredFileName(table.answer));
   if (!opened.error.ok()) {
     outcome.problem = CannotOpen(platform, table.name, opened.error);
     outcome.problem_table = t;

@@ -123,6 +123,17 @@ class StandardOutputSink final : public TextSink {
   Platform& platform_;
 };
 
+// Bytes to standard error, for what must be said even when the output
+// cannot be written.
+class StandardErrorSink final : public TextSink {
+ public:
+  explicit StandardErrorSink(Platform& platform) : platform_(platform) {}
+  void Write(std::string_view text) override { platform_.WriteStandardError(text); }
+
+ private:
+  Platform& platform_;
+};
+
 class UserText {
  public:
   // `output` is the encoding written to `sink`, `file_names` that of the

@@ -83,6 +83,11 @@ class Platform {
   virtual IoResult ReadStandardInput(std::span<char> buffer) = 0;
   virtual void WriteStandardOutput(std::string_view bytes) = 0;
   virtual void WriteStandardError(std::string_view bytes) = 0;
+  // The first error a write to standard output met since the program
+  // started (text for a person included); none while every byte went out.
+  // The run never asks: a console it cannot write to is not its concern. A
+  // program whose output is its product (the table check) does.
+  virtual SysError StandardOutputError() = 0;
 
   // Files, named by raw bytes relative to the current directory. With
   // `create`, a missing file is created empty; an existing one is opened
@@ -106,6 +111,20 @@ class Platform {
   // after the creation, so another run may have opened the empty file in
   // between (and is then refused, or has written it whole already).
   virtual OpenResult CreateNewFile(std::string_view name) = 0;
+  // Opens the existing regular file `name` (a symbolic link to one is
+  // followed) for reading, as OpenFile() does, but neither waits on nor
+  // reads anything else: a FIFO, socket or device gives kNotRegular, a
+  // folder kIsDirectory.
+  virtual OpenResult OpenRegularFile(std::string_view name) = 0;
+  // A file written whole or not at all: CreatePartialFile() creates `name`
+  // as CreateNewFile() does, and until PublishFile() or RemoveFile() a
+  // signal that ends the program removes it. PublishFile() gives the closed
+  // file `partial` the name `name`, never replacing what has that name
+  // (kExists), and leaves it be. RemoveFile() removes `name`. One partial
+  // file at a time.
+  virtual OpenResult CreatePartialFile(std::string_view name) = 0;
+  virtual SysError PublishFile(std::string_view partial, std::string_view name) = 0;
+  virtual SysError RemoveFile(std::string_view name) = 0;
   virtual IdentifyResult IdentifyPath(std::string_view name) = 0;
   virtual IdentifyResult IdentifyFile(FileHandle file) = 0;
   virtual IoResult ReadFile(FileHandle file, std::span<char> buffer) = 0;

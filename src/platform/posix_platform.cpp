@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -127,6 +128,43 @@ SysError HoldAlone(int fd, Access access) {
   return SysErrorFromErrno(code);
 }
 
+// The partial file, removed when a signal ends the program before it is
+// published: its path, kept where the handler may read it at any moment.
+char g_partial_path[PATH_MAX];
+volatile sig_atomic_t g_partial_set = 0;
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+struct sigaction g_previous_actions[std::size(kEndingSignals)];
+
+extern "C" void RemovePartialAndEnd(int signal_number) {
+  // Only async-signal-safe calls: unlink, sigaction, raise.
+  if (g_partial_set != 0) ::unlink(g_partial_path);
+  struct sigaction default_action {};
+  default_action.sa_handler = SIG_DFL;
+  ::sigaction(signal_number, &default_action, nullptr);
+  ::raise(signal_number);
+}
+
+void WatchPartial(const char* path) {
+  const std::size_t length = std::strlen(path);
+  if (length >= sizeof g_partial_path) return;  // PathName refuses longer ones
+  std::memcpy(g_partial_path, path, length + 1);
+  g_partial_set = 1;
+  struct sigaction action {};
+  action.sa_handler = RemovePartialAndEnd;
+  ::sigemptyset(&action.sa_mask);
+  for (std::size_t s = 0; s < std::size(kEndingSignals); ++s) {
+    ::sigaction(kEndingSignals[s], &action, &g_previous_actions[s]);
+  }
+}
+
+void ForgetPartial() {
+  if (g_partial_set == 0) return;
+  for (std::size_t s = 0; s < std::size(kEndingSignals); ++s) {
+    ::sigaction(kEndingSignals[s], &g_previous_actions[s], nullptr);
+  }
+  g_partial_set = 0;
+}
+
 IoResult ReadSome(int fd, std::span<char> buffer) {
   for (;;) {
     const ssize_t got = ::read(fd, buffer.data(), buffer.size());
@@ -188,8 +226,12 @@ class PosixPlatform final : public Platform, public PersonConsole {
   IoResult ReadStandardInput(std::span<char> buffer) override {
     return ReadSome(STDIN_FILENO, buffer);
   }
-  void WriteStandardOutput(std::string_view bytes) override { WriteAll(STDOUT_FILENO, bytes); }
+  void WriteStandardOutput(std::string_view bytes) override {
+    const SysError error = WriteAll(STDOUT_FILENO, bytes);
+    if (output_error_.ok()) output_error_ = error;
+  }
   void WriteStandardError(std::string_view bytes) override { WriteAll(STDERR_FILENO, bytes); }
+  SysError StandardOutputError() override { return output_error_; }
 
   OpenResult OpenFile(std::string_view name, Access access, bool create) override {
     const PathName path(name);
@@ -248,6 +290,65 @@ class PosixPlatform final : public Platform, public PersonConsole {
     if (fd < 0) return {kNoFile, LastError(), 0};
     if (const SysError held = HoldAlone(fd, Access::kWrite); !held.ok()) return {kNoFile, held, 0};
     return {fd, {}, 0};
+  }
+
+  OpenResult OpenRegularFile(std::string_view name) override {
+    const PathName path(name);
+    if (!path.error().ok()) return {kNoFile, path.error(), 0};
+    // As OpenFileExclusively() looks, without holding the file.
+    struct stat info;
+    if (::stat(path.c_str(), &info) == 0) {
+      if (const SysError kind = RegularFileOnly(info); !kind.ok()) return {kNoFile, kind, 0};
+    }
+    const int flags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+    const int fd = AboveStandardStreams(::open(path.c_str(), flags));
+    if (fd < 0) return {kNoFile, LastError(), 0};
+    SysError error = ::fstat(fd, &info) != 0 ? LastError() : RegularFileOnly(info);
+    if (error.ok() && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) error = LastError();
+    if (!error.ok()) {
+      ::close(fd);
+      return {kNoFile, error, 0};
+    }
+    return {fd, {}, static_cast<std::uint64_t>(info.st_size)};
+  }
+
+  OpenResult CreatePartialFile(std::string_view name) override {
+    const OpenResult created = CreateNewFile(name);
+    if (created.error.ok()) WatchPartial(PathName(name).c_str());
+    return created;
+  }
+
+  SysError PublishFile(std::string_view partial, std::string_view name) override {
+    const PathName from(partial);
+    const PathName to(name);
+    if (!from.error().ok()) return from.error();
+    if (!to.error().ok()) return to.error();
+    // A second name for the file, which link() never gives over something
+    // that has it; then the partial name goes. A file system without hard
+    // links renames instead, once nothing has the name.
+    SysError error;
+    if (::link(from.c_str(), to.c_str()) == 0) {
+      ::unlink(from.c_str());
+    } else if (errno == EPERM || errno == EOPNOTSUPP || errno == EXDEV || errno == EMLINK) {
+      struct stat info;
+      if (::lstat(to.c_str(), &info) == 0) {
+        error = SysErrorFromErrno(EEXIST);
+      } else if (std::rename(from.c_str(), to.c_str()) != 0) {
+        error = LastError();
+      }
+    } else {
+      error = LastError();
+    }
+    if (error.ok()) ForgetPartial();
+    return error;
+  }
+
+  SysError RemoveFile(std::string_view name) override {
+    const PathName path(name);
+    if (!path.error().ok()) return path.error();
+    const SysError error = ::unlink(path.c_str()) == 0 ? SysError{} : LastError();
+    ForgetPartial();
+    return error;
   }
 
   IdentifyResult IdentifyPath(std::string_view name) override {
@@ -323,6 +424,7 @@ class PosixPlatform final : public Platform, public PersonConsole {
 
  private:
   char date_[128] = {};
+  SysError output_error_;
 };
 
 PosixPlatform& ThePlatform() {

@@ -131,15 +131,29 @@ bool LockedByAnother(HANDLE handle) {
   return ::GetLastError() == ERROR_LOCK_VIOLATION;
 }
 
-// Writes every byte to a C runtime descriptor; failures are dropped, as the
-// seam asks for the console.
-void WriteAllToDescriptor(int descriptor, std::string_view bytes) {
+// Writes every byte to a C runtime descriptor; the first failure is
+// returned, for the caller to keep or drop.
+SysError WriteAllToDescriptor(int descriptor, std::string_view bytes) {
   while (!bytes.empty()) {
     const std::size_t chunk = bytes.size() < kMaxTransfer ? bytes.size() : kMaxTransfer;
     const int written = ::_write(descriptor, bytes.data(), static_cast<unsigned int>(chunk));
-    if (written <= 0) return;
+    if (written <= 0) {
+      const unsigned long code = _doserrno;
+      return ErrorFromCode(code != 0 ? static_cast<DWORD>(code) : ERROR_WRITE_FAULT);
+    }
     bytes.remove_prefix(static_cast<std::size_t>(written));
   }
+  return {};
+}
+
+// The partial file, deleted when the console is closed or Ctrl+C ends the
+// program before it is published.
+wchar_t g_partial_path[32768];
+volatile LONG g_partial_set = 0;
+
+BOOL WINAPI RemovePartialOnEnd(DWORD) {
+  if (g_partial_set != 0) ::DeleteFileW(g_partial_path);
+  return FALSE;  // and the program ends as it would have
 }
 
 class WindowsPlatform final : public Platform, public PersonConsole {
@@ -165,11 +179,13 @@ class WindowsPlatform final : public Platform, public PersonConsole {
   }
 
   void WriteStandardOutput(std::string_view bytes) override {
-    WriteAllToDescriptor(::_fileno(stdout), bytes);
+    const SysError error = WriteAllToDescriptor(::_fileno(stdout), bytes);
+    if (output_error_.ok()) output_error_ = error;
   }
   void WriteStandardError(std::string_view bytes) override {
     WriteAllToDescriptor(::_fileno(stderr), bytes);
   }
+  SysError StandardOutputError() override { return output_error_; }
 
   OpenResult OpenFile(std::string_view name, Access access, bool create) override {
     const WideName path(name);
@@ -224,6 +240,60 @@ class WindowsPlatform final : public Platform, public PersonConsole {
       return {kNoFile, ErrorFromCode(ERROR_FILE_EXISTS), 0};
     }
     return {ToFileHandle(handle), {}, 0};
+  }
+
+  OpenResult OpenRegularFile(std::string_view name) override {
+    const WideName path(name);
+    if (!path.valid()) return {kNoFile, ErrorFromCode(ERROR_INVALID_NAME), 0};
+    if (NamesDevice(path)) return {kNoFile, NotAFile(), 0};
+    const HANDLE handle =
+        ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return {kNoFile, OpenError(path, ::GetLastError()), 0};
+    if (::GetFileType(handle) != FILE_TYPE_DISK) {
+      ::CloseHandle(handle);
+      return {kNoFile, NotAFile(), 0};
+    }
+    return WithSize(handle);
+  }
+
+  OpenResult CreatePartialFile(std::string_view name) override {
+    const OpenResult created = CreateNewFile(name);
+    if (!created.error.ok()) return created;
+    const WideName path(name);
+    const std::wstring_view wide(path.c_str());
+    if (wide.size() < std::size(g_partial_path)) {
+      wide.copy(g_partial_path, wide.size());
+      g_partial_path[wide.size()] = L'\0';
+      g_partial_set = 1;
+      ::SetConsoleCtrlHandler(RemovePartialOnEnd, TRUE);
+    }
+    return created;
+  }
+
+  SysError PublishFile(std::string_view partial, std::string_view name) override {
+    const WideName from(partial);
+    const WideName to(name);
+    if (!from.valid() || !to.valid()) return ErrorFromCode(ERROR_INVALID_NAME);
+    // Without MOVEFILE_REPLACE_EXISTING nothing that has the name is
+    // replaced.
+    if (!::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH)) {
+      const DWORD code = ::GetLastError();
+      if (code == ERROR_ALREADY_EXISTS || code == ERROR_FILE_EXISTS) {
+        return {ErrorKind::kExists, static_cast<int>(code)};
+      }
+      return ErrorFromCode(code);
+    }
+    ForgetPartial();
+    return {};
+  }
+
+  SysError RemoveFile(std::string_view name) override {
+    const WideName path(name);
+    if (!path.valid()) return ErrorFromCode(ERROR_INVALID_NAME);
+    const SysError error = ::DeleteFileW(path.c_str()) ? SysError{} : ErrorFromCode(::GetLastError());
+    ForgetPartial();
+    return error;
   }
 
   IdentifyResult IdentifyPath(std::string_view name) override {
@@ -348,6 +418,7 @@ class WindowsPlatform final : public Platform, public PersonConsole {
       WriteStandardOutput(text);
       return;
     }
+    bool failed = false;
     // In pieces that end on a character boundary, through a fixed buffer.
     wchar_t wide[1024];
     while (!text.empty()) {
@@ -360,9 +431,13 @@ class WindowsPlatform final : public Platform, public PersonConsole {
       const int length = ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(piece),
                                                wide, static_cast<int>(std::size(wide)));
       DWORD written = 0;
-      if (length > 0) ::WriteConsoleW(console, wide, static_cast<DWORD>(length), &written, nullptr);
+      if (length > 0 &&
+          !::WriteConsoleW(console, wide, static_cast<DWORD>(length), &written, nullptr)) {
+        failed = true;
+      }
       text.remove_prefix(piece);
     }
+    if (failed && output_error_.ok()) output_error_ = ErrorFromCode(::GetLastError());
   }
 
   // The process is alone on its console when Windows made the console for
@@ -432,9 +507,16 @@ class WindowsPlatform final : public Platform, public PersonConsole {
     return {{info.dwVolumeSerialNumber, index}, {}};
   }
 
+  static void ForgetPartial() {
+    if (g_partial_set == 0) return;
+    ::SetConsoleCtrlHandler(RemovePartialOnEnd, FALSE);
+    g_partial_set = 0;
+  }
+
   char error_text_[512] = {};
   char date_[128] = {};
   wchar_t full_path_[32768] = {};
+  SysError output_error_;
 };
 
 WindowsPlatform& ThePlatform() {

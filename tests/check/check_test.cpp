@@ -99,16 +99,66 @@ TEST(CheckTest, AsksWhetherToWriteCopiesInAWindowOfItsOwn) {
   }
 }
 
-TEST(CheckTest, ACopyThatCannotBeWrittenIsSaidAndEndsWithStatus2) {
+// A copy is whole or absent: written under a name of its own, published
+// only once whole, removed on any failure; the failure is said and ends the
+// check with status 2.
+TEST(CheckTest, ACopyThatCannotBeWrittenLeavesNothingAndEndsWithStatus2) {
+  struct Case {
+    const char* what;
+    void (*fault)(UserPlatform&);
+    std::string_view said;
+  };
+  const Case cases[] = {
+      {"the partial file cannot be made",
+       [](UserPlatform& p) { p.RefuseOpen("a.fixed.csv.partial", PosixError(ENOSPC)); },
+       "a.fixed.csv cannot be written (No space left on device)."},
+      {"the disk fills midway",
+       [](UserPlatform& p) { p.LimitNewFile("a.fixed.csv.partial", 10); },
+       "a.fixed.csv cannot be written (No space left on device)."},
+  };
+  const std::string table = Sjis("1,\"山田\",3A,80\r\n") + std::string(30000, '\n');
+  for (const Case& c : cases) {
+    UserPlatform platform;
+    platform.user_encoding = TextEncoding::kUtf8;
+    platform.AddFile("a.csv", table);
+    c.fault(platform);
+    EXPECT_EQ(Check(platform, {"--english", "--fix", "a.csv"}), kCheckCannotRun) << c.what;
+    EXPECT_TRUE(Contains(platform.user_text, c.said)) << c.what << "\n" << platform.user_text;
+    EXPECT_FALSE(platform.Exists("a.fixed.csv")) << c.what;
+    EXPECT_FALSE(platform.Exists("a.fixed.csv.partial")) << c.what;
+    EXPECT_TRUE(platform.partial_file().empty()) << c.what;
+    EXPECT_EQ(platform.open_handles(), 0) << c.what;
+  }
+  // Whole: under its own name, and nothing else left.
   UserPlatform platform;
-  platform.user_encoding = TextEncoding::kUtf8;
-  platform.AddFile("a.csv", Sjis("1,\"山田\",3A,80\r\n"));
-  platform.RefuseOpen("a.fixed.csv", PosixError(ENOSPC));
-  EXPECT_EQ(Check(platform, {"--english", "--fix", "a.csv"}), kCheckCannotRun);
-  EXPECT_TRUE(
-      Contains(platform.user_text, "a.fixed.csv cannot be written (No space left on device)."))
+  platform.AddFile("a.csv", table);
+  EXPECT_EQ(Check(platform, {"--english", "--fix", "a.csv"}), kCheckFindings);
+  EXPECT_TRUE(platform.Exists("a.fixed.csv"));
+  EXPECT_FALSE(platform.Exists("a.fixed.csv.partial"));
+}
+
+// A table that is no regular file (a pipe, a FIFO, a device) is not read:
+// a pipe read once would leave nothing for tallyweave, a FIFO would wait.
+TEST(CheckTest, ATableThatIsNoRegularFileIsRefused) {
+  UserPlatform platform;
+  platform.AddFile("a.csv", Sjis("1,山田,3A,80\r\n"));
+  platform.AddFile("pipe", "2,佐藤,3A,70\n").special = true;
+  EXPECT_EQ(Check(platform, {"--english", "a.csv", "pipe"}), kCheckCannotRun);
+  EXPECT_TRUE(Contains(platform.user_text, "pipe: cannot be read (it is no regular file"))
       << platform.user_text;
-  EXPECT_EQ(platform.open_handles(), 0);
+}
+
+// Output that cannot be written is an error, said on standard error.
+TEST(CheckTest, OutputThatCannotBeWrittenEndsWithStatus2) {
+  for (const std::string_view listing : {"--places", "--json"}) {
+    UserPlatform platform;
+    platform.AddFile("a.csv", Sjis("1,山田,3A,80\r\n"));
+    platform.FailStandardOutput(PosixError(ENOSPC));
+    EXPECT_EQ(Check(platform, {"--english", listing, "a.csv"}), kCheckCannotRun) << listing;
+    EXPECT_EQ(platform.error_output(),
+              "tallyweave-check: write error: No space left on device\n")
+        << listing;
+  }
 }
 
 // Scripts and front ends read what the check found from fields that no

@@ -822,6 +822,108 @@ def failing_allocation_rows(m, clean, library):
     m.check(row, got.report is None, "a report was written")
 
 
+# ----------------------------------------------------- the table check ---
+
+def run_check(check, work, args, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, **popen):
+    """tallyweave-check in `work` (a Workspace), in English and UTF-8."""
+    done = subprocess.run([check, "--english", "--encoding=utf8"] + args, cwd=work.dir,
+                          stdin=stdin, stdout=stdout, stderr=subprocess.PIPE, timeout=TIMEOUT,
+                          **popen)
+    return done
+
+
+def fixable_table(lines):
+    """A table whose every pupil has quotation marks a copy drops."""
+    return b"".join(b'%d,"N%d",3A,80\r\n' % (n, n) for n in range(1, lines + 1))
+
+
+def check_copy_rows(m, check):
+    """Corrected copies are whole or absent: under a file-size limit, and
+    when a signal ends the check while it writes one, neither the copy nor
+    its partial file is left."""
+    row = "a corrected copy under a file-size limit"
+    m.rows += 1
+    work = Workspace(m.examples, m.root)
+    with open(work.path("big.csv"), "wb") as f:
+        f.write(fixable_table(2000))
+    got = run_check(check, work, ["--fix", "big.csv"], preexec_fn=lambda: resource.setrlimit(
+        resource.RLIMIT_FSIZE, (4096, resource.RLIM_INFINITY)))
+    m.check(row, got.returncode == 2, "exit status %s" % got.returncode)
+    m.check(row, b"big.fixed.csv cannot be written (File too large)" in got.stdout,
+            "stdout %r" % got.stdout[-300:])
+    left = sorted(n for n in os.listdir(work.dir) if n.startswith("big.fixed"))
+    m.check(row, left == [], "left behind: %s" % left)
+
+    for sig in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
+        row = "a signal while a corrected copy is written: %s" % signal.Signals(sig).name
+        m.rows += 1
+        work = Workspace(m.examples, m.root)
+        with open(work.path("big.csv"), "wb") as f:
+            f.write(fixable_table(400000))
+        child = subprocess.Popen([check, "--english", "--fix", "big.csv"], cwd=work.dir,
+                                 stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                 stderr=subprocess.DEVNULL)
+        partial = work.path("big.fixed.csv.partial")
+        deadline = time.monotonic() + TIMEOUT
+        while not os.path.exists(partial) and child.poll() is None and time.monotonic() < deadline:
+            time.sleep(0.0005)
+        seen = os.path.exists(partial)
+        child.send_signal(sig)
+        child.wait(TIMEOUT)
+        m.check(row, seen, "the partial copy was never seen (the copy too quick?)")
+        m.check(row, child.returncode == -sig, "ended with %s" % child.returncode)
+        left = sorted(n for n in os.listdir(work.dir) if n.startswith("big.fixed"))
+        m.check(row, left == [], "left behind: %s" % left)
+
+
+def check_input_rows(m, check):
+    """A table that is no regular file is refused at once: a pipe, which
+    would be read once and give a false all-clear, and a FIFO, which would
+    be waited on."""
+    row = "a pipe as a table of the check"
+    m.rows += 1
+    work = Workspace(m.examples, m.root)
+    with open(work.path(TABLES[1]), "rb") as table:
+        got = subprocess.run([check, "--english", "--encoding=utf8", TABLES[0], "/dev/stdin"],
+                             cwd=work.dir, input=table.read(), stdout=subprocess.PIPE,
+                             stderr=subprocess.PIPE, timeout=TIMEOUT)
+    m.check(row, got.returncode == 2, "exit status %s" % got.returncode)
+    m.check(row, b"/dev/stdin: cannot be read (it is no regular file" in got.stdout,
+            "stdout %r" % got.stdout[-300:])
+    row = "a FIFO as a table of the check"
+    m.rows += 1
+    work = Workspace(m.examples, m.root)
+    os.mkfifo(work.path("fifo.csv"))
+    try:
+        got = run_check(check, work, [TABLES[0], "fifo.csv"])
+        m.check(row, got.returncode == 2, "exit status %s" % got.returncode)
+    except subprocess.TimeoutExpired:
+        m.check(row, False, "the check waited on the FIFO")
+
+
+def check_output_rows(m, check):
+    """What the check says is its product: output that cannot be written
+    is said on standard error and ends it with status 2, as text tools do."""
+    for listing in ([], ["--places"]):
+        row = "the check's output to /dev/full %s" % " ".join(listing)
+        m.rows += 1
+        work = Workspace(m.examples, m.root)
+        with open("/dev/full", "wb") as full:
+            got = run_check(check, work, listing + TABLES, stdout=full)
+        m.check(row, got.returncode == 2, "exit status %s" % got.returncode)
+        m.check(row, got.stderr == b"tallyweave-check: write error: No space left on device\n",
+                "stderr %r" % got.stderr)
+    row = "the check's output under a file-size limit of 100 bytes"
+    m.rows += 1
+    work = Workspace(m.examples, m.root)
+    with open(work.path("out.txt"), "wb") as out:
+        got = run_check(check, work, TABLES, stdout=out, preexec_fn=lambda: resource.setrlimit(
+            resource.RLIMIT_FSIZE, (100, resource.RLIM_INFINITY)))
+    m.check(row, got.returncode == 2, "exit status %s" % got.returncode)
+    m.check(row, got.stderr == b"tallyweave-check: write error: File too large\n",
+            "stderr %r" % got.stderr)
+
+
 def main():
     if len(sys.argv) not in (3, 4):
         print(__doc__)
@@ -856,6 +958,13 @@ def main():
         fifo_table_signal_rows(m, clean)
         control_bytes_rows(m)
         failing_allocation_rows(m, clean, library)
+        check = os.path.join(os.path.dirname(program), "tallyweave-check")
+        if os.path.exists(check):
+            check_copy_rows(m, check)
+            check_input_rows(m, check)
+            check_output_rows(m, check)
+        else:
+            m.leave_out(["the table check's rows"], "no tallyweave-check beside " + program)
     finally:
         shutil.rmtree(root, ignore_errors=True)
     for failure in m.failures:

@@ -105,10 +105,55 @@ OpenResult FakePlatform::CreateNewFile(std::string_view name_view) {
   if (const auto refused = Refusal(name, Access::kWrite)) return {kNoFile, *refused, 0};
   if (name.empty()) return {kNoFile, PosixError(ENOENT), 0};
   if (Exists(name) || dangling_links_.count(name) != 0) return {kNoFile, PosixError(EEXIST), 0};
-  AddFile(name);
+  File& made = AddFile(name);
+  if (const auto limit = new_file_limits_.find(name); limit != new_file_limits_.end()) {
+    made.write_limit = limit->second;
+  }
   const FileHandle handle = next_handle_++;
   handles_[handle] = Handle{names_.at(name), 0, Access::kWrite, /*alone=*/true};
   return {handle, {}, 0};
+}
+
+void FakePlatform::WriteStandardOutput(std::string_view bytes) {
+  if (output_failure_) {
+    if (output_error_.ok()) output_error_ = *output_failure_;
+    return;
+  }
+  stdout_.append(bytes);
+}
+
+OpenResult FakePlatform::OpenRegularFile(std::string_view name_view) {
+  const std::string name(name_view);
+  if (Refusal(name, Access::kRead) == std::nullopt && Exists(name) &&
+      nodes_.at(names_.at(name)).special) {
+    return {kNoFile, {ErrorKind::kNotRegular, EINVAL}, 0};
+  }
+  return Open(name, Access::kRead, /*alone=*/false);
+}
+
+OpenResult FakePlatform::CreatePartialFile(std::string_view name) {
+  const OpenResult created = CreateNewFile(name);
+  if (created.error.ok()) partial_ = std::string(name);
+  return created;
+}
+
+SysError FakePlatform::PublishFile(std::string_view partial, std::string_view name_view) {
+  const std::string name(name_view);
+  if (Exists(name) || dangling_links_.count(name) != 0) return PosixError(EEXIST);
+  const auto found = names_.find(std::string(partial));
+  if (found == names_.end()) return PosixError(ENOENT);
+  names_[name] = found->second;
+  names_.erase(found);
+  partial_.clear();
+  return {};
+}
+
+SysError FakePlatform::RemoveFile(std::string_view name) {
+  const auto found = names_.find(std::string(name));
+  partial_.clear();
+  if (found == names_.end()) return PosixError(ENOENT);
+  names_.erase(found);
+  return {};
 }
 
 IdentifyResult FakePlatform::IdentifyPath(std::string_view name) {

@@ -56,6 +56,8 @@ class FakePlatform : public Platform {
   void AddDanglingLink(const std::string& name) { dangling_links_.insert(name); }
   // Every open of `name` fails with `error`.
   void RefuseOpen(const std::string& name, SysError error) { refusals_[name] = error; }
+  // A file made at `name` later takes at most `bytes` bytes (ENOSPC after).
+  void LimitNewFile(const std::string& name, std::size_t bytes) { new_file_limits_[name] = bytes; }
   // Only opens of `name` for `access` fail with `error`; the others go on
   // as usual, so that the fallbacks from one access to the next show.
   void RefuseOpen(const std::string& name, Access access, SysError error) {
@@ -64,9 +66,13 @@ class FakePlatform : public Platform {
   void SetDateText(std::string text) { date_text_ = std::move(text); }
   // PrepareLocalTime() fails with `error`.
   void FailLocalTime(SysError error) { local_time_error_ = error; }
+  // Writes to standard output fail with `error` from now on.
+  void FailStandardOutput(SysError error) { output_failure_ = error; }
 
   // Inspection.
   const std::string& console_output() const { return stdout_; }
+  // The partial file not yet published or removed; empty when there is none.
+  const std::string& partial_file() const { return partial_; }
   const std::string& error_output() const { return stderr_; }
   bool Exists(const std::string& name) const { return names_.count(name) != 0; }
   const File& file(const std::string& name) const;
@@ -80,11 +86,16 @@ class FakePlatform : public Platform {
 
   // Platform.
   IoResult ReadStandardInput(std::span<char> buffer) override;
-  void WriteStandardOutput(std::string_view bytes) override { stdout_.append(bytes); }
+  void WriteStandardOutput(std::string_view bytes) override;
   void WriteStandardError(std::string_view bytes) override { stderr_.append(bytes); }
+  SysError StandardOutputError() override { return output_error_; }
   OpenResult OpenFile(std::string_view name, Access access, bool create) override;
   OpenResult OpenFileExclusively(std::string_view name, Access access) override;
   OpenResult CreateNewFile(std::string_view name) override;
+  OpenResult OpenRegularFile(std::string_view name) override;
+  OpenResult CreatePartialFile(std::string_view name) override;
+  SysError PublishFile(std::string_view partial, std::string_view name) override;
+  SysError RemoveFile(std::string_view name) override;
   IdentifyResult IdentifyPath(std::string_view name) override;
   IdentifyResult IdentifyFile(FileHandle file) override;
   IoResult ReadFile(FileHandle file, std::span<char> buffer) override;
@@ -120,6 +131,7 @@ class FakePlatform : public Platform {
   std::set<std::string> dangling_links_;
   std::map<std::uint64_t, File> nodes_;
   std::map<std::string, SysError> refusals_;
+  std::map<std::string, std::size_t> new_file_limits_;
   std::map<std::pair<std::string, Access>, SysError> access_refusals_;
   std::size_t largest_console_request_ = 0;
   std::size_t largest_file_request_ = 0;
@@ -128,6 +140,9 @@ class FakePlatform : public Platform {
   FileHandle next_handle_ = 3;
   std::string date_text_ = "Mon Dec 14 09:30:00 2026";
   SysError local_time_error_;
+  std::optional<SysError> output_failure_;
+  SysError output_error_;
+  std::string partial_;
 };
 
 }  // namespace tw::testing

@@ -30,6 +30,10 @@ class MarkedPlatform : public Platform {
     const InsidePlatform inside;
     platform_.WriteStandardError(bytes);
   }
+  SysError StandardOutputError() override {
+    const InsidePlatform inside;
+    return platform_.StandardOutputError();
+  }
   OpenResult OpenFile(std::string_view name, Access access, bool create) override {
     const InsidePlatform inside;
     return platform_.OpenFile(name, access, create);
@@ -41,6 +45,22 @@ class MarkedPlatform : public Platform {
   OpenResult CreateNewFile(std::string_view name) override {
     const InsidePlatform inside;
     return platform_.CreateNewFile(name);
+  }
+  OpenResult OpenRegularFile(std::string_view name) override {
+    const InsidePlatform inside;
+    return platform_.OpenRegularFile(name);
+  }
+  OpenResult CreatePartialFile(std::string_view name) override {
+    const InsidePlatform inside;
+    return platform_.CreatePartialFile(name);
+  }
+  SysError PublishFile(std::string_view partial, std::string_view name) override {
+    const InsidePlatform inside;
+    return platform_.PublishFile(partial, name);
+  }
+  SysError RemoveFile(std::string_view name) override {
+    const InsidePlatform inside;
+    return platform_.RemoveFile(name);
   }
   IdentifyResult IdentifyPath(std::string_view name) override {
     const InsidePlatform inside;
