@@ -76,6 +76,9 @@ class CheckPlatform final : public WebPlatform, public PersonConsole {
   // A file that was written goes to the page as a corrected copy of a table.
   SysError CloseFile(FileHandle file) override;
 
+  // The findings as data, for the page's check panel.
+  void WriteStandardOutput(std::string_view bytes) override;
+
   TextEncoding UserTextEncoding() override { return TextEncoding::kUtf8; }
   TextEncoding FileNameEncoding() override { return TextEncoding::kCp932; }
   void WriteUserText(std::string_view text) override;
