@@ -578,10 +578,13 @@
 
   const tables = () => [...page.files.values()].filter((file) => !file.written);
 
-  // The program takes a fixed number of tables: more listed get a word.
+  // The program takes a fixed number of tables: more listed get a word. A
+  // corrected copy listed beside its table stands for it.
   function showTableCount() {
     const note = $('#table-count');
-    const count = tables().length;
+    const listed = tables();
+    const keys = new Set(listed.map((file) => file.key));
+    const count = listed.filter((file) => !keys.has(file.copyOf)).length;
     const over = tableLetters !== null && count > tableLetters.length;
     note.textContent = over ? say('tooMany', {count: TABLES[language].count(count)}) : '';
     note.hidden = !over;
@@ -631,9 +634,9 @@
     shownKey: null,    // the choice whose findings are shown
     shown: null,       // the findings shown: {status, findings}, or null for a notice
     // The names to answer after corrected copies were written:
-    // {names (A first), notes (what the check said of the copies), run (the
-    // run in progress when they were written), urls (download links of the
-    // copies, by name)}.
+    // {names (A first), notes (what the check said of the copies) and their
+    // language, run (the run in progress when they were written), urls
+    // (download links of the copies, by name)}.
     plan: null,
     refused: null,     // why the last fix wrote no copy, said once
     toAnswer: false,   // the last name of the plan was answered: the answer field is next
@@ -768,7 +771,7 @@
       if (findings) {
         showFindings(status, findings);
       } else {
-        showCheckNotice(2, text.trim());
+        showCheckNotice(2, text.trim() || say('checkStopped', {reason: status}));
       }
     }
     requestCheck();
@@ -798,13 +801,14 @@
     const notes = copies ? copies.notes : [text.trim()];
     if (copies?.written) {
       dropPlan();
-      check.plan = {names: copies.answers, notes, run: page.run, urls: new Map()};
+      check.plan = {names: copies.answers, notes, language, run: page.run, urls: new Map()};
       for (const {table, name} of copies.copies) {
         const listed = page.files.get(name);
         if (!listed) continue;
         listed.copyOf = nameKey(check.fixing[tableLetters.indexOf(table)]);
         check.plan.urls.set(name, URL.createObjectURL(listed.file));
       }
+      showTableCount();
       showPlan({focus: true});
     } else {
       check.refused = notes;
@@ -1060,7 +1064,8 @@
       });
       downloads.appendChild(all);
     }
-    view.appendChild(notesList(plan.notes));
+    // What the check said of the copies, in the language it was said in.
+    if (plan.language === language) view.appendChild(notesList(plan.notes));
     if (links.length > 0) view.appendChild(downloads);
     markAsked();
     if (focus || hadFocus) heading.focus();

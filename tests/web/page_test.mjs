@@ -676,6 +676,8 @@ describe('the table check beside the dialogue', () => {
       buttons.map((button) => [button.dataset.name, button.classList.contains('asked')]));
     assert.deepEqual(await plan(), answers.map((name, at) => [name, at === 0]));
     assert.equal(await page.evaluate(() => document.activeElement.id), 'check-plan-heading');
+    // A copy stands for its table: five listed are still three to merge.
+    assert.equal(await page.$eval('#table-count', (note) => note.hidden), true);
     // Exactly those are checked; nothing is left for a copy to mend, and the
     // button is gone.
     await expectCheck(page, checkNative([...files, ...copied], answers, {english: true}));
