@@ -747,12 +747,12 @@
     $('#check').removeAttribute('aria-busy');
   }
 
-  function checkProgress({id, name, done, total}) {
-    if (check.inFlight?.id !== id || total === 0) return;
+  function checkProgress({id, name, share}) {
+    if (check.inFlight?.id !== id) return;
     const view = $('#check-progress');
-    view.querySelector('progress').value = done / total;
+    view.querySelector('progress').value = share;
     view.querySelector('span').textContent =
-      say('checkProgress', {name, percent: Math.floor(100 * done / total)});
+      say('checkProgress', {name, percent: Math.floor(100 * share)});
   }
 
   // The check's answer: its findings (the JSON document of

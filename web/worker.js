@@ -33,9 +33,10 @@
 //          {type: 'tableNamed', nameBytes}, {type: 'tablesEnded'},
 //          {type: 'reportCreated', nameBytes},
 //          {type: 'reportWritten', nameBytes, bytes}, {type: 'ended', status}
-//   check: {type: 'progress', id, name, done, total} (how far the check has
-//          read the tables, of how far it will read them, in bytes; name:
-//          the table being read), {type: 'copy', nameBytes, bytes},
+//   check: {type: 'progress', id, name, share} (the share of its reading of
+//          the tables that the check has done, from 0 to 1, never less than
+//          said before; name: the table being read),
+//          {type: 'copy', nameBytes, bytes},
 //          {type: 'checked', id, status, findings, text, fix} (findings: the
 //          check's JSON document (tallyweave-check --json) as an object, or
 //          null when it wrote none, as when it cannot run; text: what it said
@@ -213,7 +214,8 @@
   // long (a table of few rows is read whole), is expected as it is read, so
   // that the share read only grows; a reading beside the rows is not
   // counted. A UTF-16 table is swept once more after its rows, which is
-  // learnt only when that sweep starts: expected from then on.
+  // learnt only when that sweep starts: expected from then on, while the
+  // share said holds until the reading passes it.
   const SWEEPS_EXPECTED = 2;
   // How often, at most, the page hears how far a check has got.
   const PROGRESS_EVERY_MS = 100;
@@ -224,7 +226,7 @@
   const piece = {key: null, start: 0, length: 0};  // what windowBytes holds
   let checkData = null;  // pieces of the check's JSON document
   let checkText = null;  // pieces of its text for a person
-  // The check in progress: {id, done, total, name, posted, tables}, with
+  // The check in progress: {id, done, total, share, name, posted, tables}, with
   // for each table read (by key) its readers so far, in the order they
   // began: {end, sweep, part}, each reading on from where it ended.
   let progress = null;
@@ -294,8 +296,8 @@
     const now = performance.now();
     if (now - progress.posted < PROGRESS_EVERY_MS) return;
     progress.posted = now;
-    post({type: 'progress', id: progress.id, name: progress.name,
-      done: Math.min(progress.done, progress.total), total: progress.total});
+    progress.share = Math.max(progress.share, Math.min(progress.done / progress.total, 1));
+    post({type: 'progress', id: progress.id, name: progress.name, share: progress.share});
   }
 
   const checkHooks = {
@@ -337,7 +339,8 @@
     const tableBytes = zeroEnded(tables);
     const total = tables.reduce((sum, name) =>
       sum + (outside.get(outsideKeys.get(nameKey(name)))?.file.size ?? 0), 0) * SWEEPS_EXPECTED;
-    progress = {id, done: 0, total, name: '', posted: performance.now(), tables: new Map()};
+    progress = {id, done: 0, total, share: 0, name: '', posted: performance.now(),
+      tables: new Map()};
     checkData = [];
     checkText = [];
     const optionsAt = module._malloc(optionBytes.length + 1);
