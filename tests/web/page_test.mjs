@@ -1178,10 +1178,16 @@ async function openWithFailingWorkers() {
   const opened = await openPage(PAGE_URL, DESKTOP, (page) => page.evaluateOnNewDocument((prefix) => {
     const Original = window.Worker;
     window.twWorkers = {};
+    // Each worker once it is ready: only then does the page watch for its end.
+    window.twReady = {};
     window.Worker = function (url, options) {
       const source = document.querySelector('#worker-source').textContent;
       const worker = new Original(URL.createObjectURL(new Blob([prefix + source])), options);
-      window.twWorkers[options.name.split(':')[0]] = worker;
+      const role = options.name.split(':')[0];
+      window.twWorkers[role] = worker;
+      worker.addEventListener('message', ({data}) => {
+        if (data?.type === 'ready') window.twReady[role] = worker;
+      });
       return worker;
     };
   }, FAILING_WORKER));
@@ -1230,6 +1236,7 @@ describe('the page when a worker fails', () => {
     const opened = await openWithFailingWorkers();
     const {page} = opened;
     await page.click('[data-language="en"]');
+    await page.waitForFunction(() => window.twReady.check === window.twWorkers.check);
     await page.evaluate(() => window.twWorkers.check.postMessage('close'));
     await page.waitForFunction(() =>
       /The check stopped unexpectedly/.test(document.querySelector('#check-summary').textContent));
