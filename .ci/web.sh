@@ -38,7 +38,7 @@ screenshots="$root/build/wasm/screenshots"
   TW_PAGE="$page" TW_NATIVE="$root/build/release/tallyweave" \
     TW_NATIVE_CHECK="$root/build/release/tallyweave-check" TW_SCREENSHOTS="$screenshots" \
     timeout 900 node --test page_test.mjs)
-echo "screenshots at three widths, in both languages, with findings and at the end of a run:"
+echo "screenshots at three widths, in both languages: findings, findings of every kind, the copies, the end of a run:"
 ls "$screenshots"
 step_done browser
 

@@ -50,17 +50,44 @@
       checkStopped: 'The check stopped unexpectedly ({reason}). The dialogue goes on; the ' +
           'tables are checked again when they change.',
       fix: 'Write corrected copies',
-      fixHint: 'Adds a corrected copy of each table whose findings need no judgement to the ' +
-          'tables (name.fixed.csv); answer the copies in place of the tables.',
-      fixed: 'Corrected copies added to the tables: {names}. Answer them in place of the ' +
-          'tables they copy.',
-      // The check speaks of its command-line option; here a button does it.
-      fixPhrases: [[' (--fix does this)', ' (the button below does this)'],
-        ['tallyweave-check --fix writes corrected copies', 'the button below writes corrected copies']],
-      // The check speaks of a console program run in a folder; the page's
-      // report goes to its own list.
-      reportFolder: [' (written in the folder tallyweave starts in)',
-        ' (added to the list of tables on this page)'],
+      fixHint: 'The findings that say “--fix” need no judgement: this button writes a ' +
+          'corrected copy of each table they are in (name.fixed.csv), adds it to the tables and ' +
+          'says which names to answer. Findings it mends: {mendable}.',
+      fixRefused: 'No corrected copy was written:',
+      // The check's verdict, from its figures.
+      checkClean: 'No findings: the report will show what the tables say.',
+      checkFindings: 'Findings: {causes} (places: {places}). The report will not show what ' +
+          'the tables seem to say.',
+      stops: {
+        'before-tables': 'tallyweave will stop before it reads the tables: there will be no report.',
+        'opening': 'tallyweave will stop when it cannot open table {letter}, before the report ' +
+            'is complete.',
+        'reading': 'tallyweave will stop while it reads {name}, before the report is complete.',
+        'reading-line': 'tallyweave will stop at {name}, line {line}, before the report is ' +
+            'complete.',
+        'merging': 'tallyweave will stop while merging, before the report is complete.',
+      },
+      tableHeading: 'Table {letter}: {name}',
+      formats: {'utf-8': 'UTF-8', 'utf-16le': 'UTF-16 (little-endian)',
+        'utf-16be': 'UTF-16 (big-endian)', 'xlsx': 'an .xlsx workbook', 'ods': 'an .ods workbook',
+        'zip': 'a zip archive', 'xls': 'an .xls workbook'},
+      savedAs: 'Saved as {format}.',
+      savedWithTabs: 'Its values are separated by tabs.',
+      tableCounts: 'lines: {lines}; records stored: {records}; lines passed over: {passedOver}.',
+      atLine: 'Line {line}',
+      overAll: 'Over all tables',
+      theRun: 'The run',
+      totals: 'In all: records {records}, examinees {examinees}.',
+      reportName: 'Report: {name} (added to the list of tables on this page)',
+      reportReplaces: 'A file of that name is in the list; the run replaces it.',
+      // After the copies: the names to answer, one click each.
+      plan: 'Answer tallyweave with these names',
+      planHint: 'Click each name when the dialogue asks for its table; the table asked for now ' +
+          'is marked. The check looks at these tables.',
+      planAnswer: 'Table {letter}: {name}',
+      planAsked: 'asked now',
+      downloadCopy: 'Download {name}',
+      downloadCopies: 'Download all corrected copies',
       report: 'Report',
       reportTable: 'The report as a table',
       download: 'Download {name}',
@@ -125,13 +152,39 @@
       checkStopped: '点検が異常終了しました（{reason}）。対話は続けられます。成績ファイルが' +
           '変わると点検し直します。',
       fix: '直した写しを作る',
-      fixHint: '判断なしで直せる指摘のある成績ファイルを直した写し（名前.fixed.csv）を作り、' +
-          '成績ファイルの一覧に加えます。元のファイルの代わりに写しを答えてください。',
-      fixed: '直した写しを成績ファイルに加えました: {names}。元のファイルの代わりに答えてください。',
-      fixPhrases: [['（--fix で直せます）', '（下のボタンで直せます）'],
-        ['tallyweave-check --fix で直した写しを書けます', '下のボタンで直した写しを作れます']],
-      reportFolder: ['（tallyweave を起動するフォルダーに書かれます）',
-        '（このページの成績ファイルの一覧に加わります）'],
+      fixHint: '「--fix」とある指摘は判断なしで直せます。このボタンで、その指摘のある成績ファイルを' +
+          '直した写し（名前.fixed.csv）を作って成績ファイルの一覧に加え、答える名前を示します。' +
+          '直る指摘: {mendable} 件。',
+      fixRefused: '直した写しは作っていません:',
+      checkClean: '指摘はありません。統合表は表の見た目どおりになります。',
+      checkFindings: '指摘 {causes} 件（{places} か所）: 統合表は表の見た目どおりにはなりません。',
+      stops: {
+        'before-tables': 'tallyweave は表を読む前に止まり、統合表はできません。',
+        'opening': 'tallyweave は表 {letter} を開けずに止まり、統合表は完成しません。',
+        'reading': 'tallyweave は {name} を読む途中で止まり、統合表は完成しません。',
+        'reading-line': 'tallyweave は {name} の {line} 行目で止まり、統合表は完成しません。',
+        'merging': 'tallyweave は統合の途中で止まり、統合表は完成しません。',
+      },
+      tableHeading: '表 {letter}: {name}',
+      formats: {'utf-8': 'UTF-8', 'utf-16le': 'UTF-16（リトルエンディアン）',
+        'utf-16be': 'UTF-16（ビッグエンディアン）', 'xlsx': '.xlsx のブック', 'ods': '.ods のブック',
+        'zip': 'zip 書庫', 'xls': '.xls のブック'},
+      savedAs: '{format} で保存されています。',
+      savedWithTabs: '値はタブで区切られています。',
+      tableCounts: '{lines} 行: {records} 件を読み込み、{passedOver} 行を読み飛ばします。',
+      atLine: '{line} 行目',
+      overAll: '表全体',
+      theRun: '実行',
+      totals: '合計: {records} 件、{examinees} 人',
+      reportName: '統合表: {name}（このページの成績ファイルの一覧に加わります）',
+      reportReplaces: '同じ名前のファイルが一覧にあります。統合すると置き換えられます。',
+      plan: 'tallyweave には次の名前を答えてください',
+      planHint: '対話がその表を尋ねたら、名前をクリックしてください。いま尋ねている表に印が付きます。' +
+          '点検するのもこれらの成績ファイルです。',
+      planAnswer: '表 {letter}: {name}',
+      planAsked: 'いま尋ねています',
+      downloadCopy: '{name} をダウンロード',
+      downloadCopies: '直した写しをすべてダウンロード',
       report: '統合表',
       reportTable: '統合表の内容',
       download: '{name} をダウンロード',
@@ -181,12 +234,14 @@
     tableLetters: TABLES[language].list([...tableLetters]),
   };
   // A label that speaks of the tables waits until their letters are known.
+  const fill = (text, values) => text.replace(/\{(\w+)\}/g, (_, name) => values[name] ?? '');
   const say = (key, values = {}) => {
-    const all = {...tableValues(), ...values};
     const text = LABELS[language][key];
     if (/\{table(Count|Letters)\}/.test(text) && tableLetters === null) return '';
-    return text.replace(/\{(\w+)\}/g, (_, name) => all[name] ?? '');
+    return fill(text, {...tableValues(), ...values});
   };
+  // A label of a group (such as the formats) by the check's id.
+  const sayOf = (group, id, values = {}) => fill(LABELS[language][group][id] ?? id, values);
 
   const sjis = new TextDecoder('shift_jis');
   // A CP932 name as a key that compares byte for byte.
@@ -256,6 +311,7 @@
     if (page.report) $('#download').textContent = say('download', {name: page.report.name});
     showTableCount();
     showClosing();
+    showPlan();
     setState(document.body.dataset.state);
   }
 
@@ -522,10 +578,13 @@
 
   const tables = () => [...page.files.values()].filter((file) => !file.written);
 
-  // The program takes a fixed number of tables: more listed get a word.
+  // The program takes a fixed number of tables: more listed get a word. A
+  // corrected copy listed beside its table stands for it.
   function showTableCount() {
     const note = $('#table-count');
-    const count = tables().length;
+    const listed = tables();
+    const keys = new Set(listed.map((file) => file.key));
+    const count = listed.filter((file) => !keys.has(file.copyOf)).length;
     const over = tableLetters !== null && count > tableLetters.length;
     note.textContent = over ? say('tooMany', {count: TABLES[language].count(count)}) : '';
     note.hidden = !over;
@@ -573,21 +632,56 @@
     inFlight: null,    // {id, key, started, fix}
     held: 0,           // while files are being added, no check starts
     shownKey: null,    // the choice whose findings are shown
-    copies: null,      // names of the corrected copies the fix wrote
-    fixed: null,       // what the last fix did, said once
+    shown: null,       // the findings shown: {status, findings}, or null for a notice
+    // The names to answer after corrected copies were written:
+    // {names (A first), notes (what the check said of the copies) and their
+    // language, run (the run in progress when they were written), urls
+    // (download links of the copies, by name)}.
+    plan: null,
+    refused: null,     // why the last fix wrote no copy, said once
+    toAnswer: false,   // the last name of the plan was answered: the answer field is next
+    fixing: [],        // the tables a fix copies, A first
+    setAside: [],      // copies the page made, kept from the check during a fix
     progressTimer: 0,
   };
+
+  // The plan while it holds: each of its names is a listed table, and the
+  // run has answered nothing else (the run in progress when it was made
+  // aside). Dropped once it no longer holds.
+  function planInForce() {
+    const {plan} = check;
+    if (!plan) return null;
+    const files = plan.names.map((name) => page.files.get(name));
+    const listed = files.every((file) => file && !file.written);
+    const followed = page.run === plan.run || page.run.given.every((bytes, at) =>
+      at < files.length && nameKey(bytes) === files[at]?.key);
+    if (listed && followed) return files;
+    dropPlan();
+    return null;
+  }
 
   function chosenTables() {
     const {given, mayAsk} = page.run;
     const count = tableLetters?.length ?? 0;
+    const plan = planInForce();
+    // The names to answer, until the run ends its tables short of them.
+    if (plan && (mayAsk || page.run === check.plan.run)) return plan.map((file) => file.nameBytes);
     const chosen = given.slice(0, count);
     if (mayAsk && chosen.length < count) {
-      const keys = new Set(chosen.map(nameKey));
+      // A table and a corrected copy of it stand for one another: one of
+      // them is enough.
+      const byKey = new Map(tables().map((file) => [file.key, file]));
+      const keys = new Set();
+      const take = (key) => {
+        keys.add(key);
+        const copyOf = byKey.get(key)?.copyOf;
+        if (copyOf) keys.add(copyOf);
+      };
+      chosen.forEach((name) => take(nameKey(name)));
       for (const file of tables()) {
         if (chosen.length === count) break;
-        if (keys.has(file.key)) continue;
-        keys.add(file.key);
+        if (keys.has(file.key) || keys.has(file.copyOf)) continue;
+        take(file.key);
         chosen.push(file.nameBytes);
       }
     }
@@ -617,7 +711,7 @@
     if (key === check.shownKey) return;
     if (chosen.length === 0) {
       check.shownKey = key;
-      showCheck(-1, say('checkNothing'));
+      showCheckNotice(-1, say('checkNothing'));
       return;
     }
     startCheck(chosen, key, false);
@@ -653,44 +747,82 @@
     $('#check').removeAttribute('aria-busy');
   }
 
-  function checkProgress({id, name, done, total}) {
-    if (check.inFlight?.id !== id || total === 0) return;
+  function checkProgress({id, name, share}) {
+    if (check.inFlight?.id !== id) return;
     const view = $('#check-progress');
-    view.querySelector('progress').value = done / total;
+    view.querySelector('progress').value = share;
     view.querySelector('span').textContent =
-      say('checkProgress', {name, percent: Math.floor(100 * done / total)});
+      say('checkProgress', {name, percent: Math.floor(100 * share)});
   }
 
-  function checked({id, status, text, fix, fixable}) {
+  // The check's answer: its findings (the JSON document of
+  // tallyweave-check --json), or its words when it wrote none.
+  function checked({id, status, findings, text, fix}) {
     if (check.inFlight?.id !== id) return;
     const {key} = check.inFlight;
     checkDone();
     if (fix) {
-      // What the fix says: the copies added, or why none was written (the
-      // check's own lines after its verdict).
-      const copies = check.copies ?? [];
-      check.copies = null;
-      const why = text.replace(/\n$/, '').split('\n').slice(-1)[0];
-      check.fixed = copies.length > 0 ? say('fixed', {names: copies.join(', ')}) : why;
-      check.shownKey = null;
-      requestCheck();
+      fixDone(findings, text);
       return;
     }
     // What a check says of a choice that has changed meanwhile is not shown.
     if (key === checkKey(chosenTables())) {
       check.shownKey = key;
-      showCheck(status, status < 0 ? say('checkNothing') : text, fixable);
+      if (findings) {
+        showFindings(status, findings);
+      } else {
+        showCheckNotice(2, text.trim() || say('checkStopped', {reason: status}));
+      }
     }
     requestCheck();
   }
 
   // The button beside the findings: the check writes its corrected copies,
-  // which join the tables, and checks again.
+  // which join the tables, and the names to answer are shown. Copies the
+  // page made before are kept from the check meanwhile, so that it writes
+  // them anew rather than refusing to write over them.
   function writeCopies() {
     if (!page.checker?.ready || check.inFlight) return;
     const chosen = chosenTables();
-    check.copies = [];
+    const keys = new Set(chosen.map(nameKey));
+    check.setAside = [...page.files].filter(([, file]) => file.copyOf && !keys.has(file.key));
+    for (const [, file] of check.setAside) sendCheck({type: 'remove', nameBytes: file.nameBytes});
+    check.fixing = chosen;
+    $('#write-copies').disabled = true;
     startCheck(chosen, checkKey(chosen), true);
+  }
+
+  function fixDone(findings, text) {
+    for (const [name, file] of check.setAside) {
+      if (page.files.get(name) === file) addToCheck(name, file);
+    }
+    check.setAside = [];
+    const copies = findings?.copies;
+    const notes = copies ? copies.notes : [text.trim()];
+    if (copies?.written) {
+      dropPlan();
+      check.plan = {names: copies.answers, notes, language, run: page.run, urls: new Map()};
+      for (const {table, name} of copies.copies) {
+        const listed = page.files.get(name);
+        if (!listed) continue;
+        listed.copyOf = nameKey(check.fixing[tableLetters.indexOf(table)]);
+        check.plan.urls.set(name, URL.createObjectURL(listed.file));
+      }
+      showTableCount();
+      showPlan({focus: true});
+    } else {
+      check.refused = notes;
+    }
+    check.shownKey = null;
+    showCheckActions();
+    requestCheck();
+  }
+
+  function dropPlan() {
+    if (!check.plan) return;
+    for (const url of check.plan.urls.values()) URL.revokeObjectURL(url);
+    check.plan = null;
+    showPlan();
   }
 
   // A corrected copy: the run's worker gets its bytes, the list its name;
@@ -700,7 +832,6 @@
     const file = new Blob([bytes]);
     send({type: 'put', nameBytes, bytes});
     listFile(name, nameBytes, {file});
-    check.copies?.push(name);
   }
 
   function startChecker() {
@@ -729,8 +860,9 @@
   // the tables once they change. The dialogue is not concerned.
   function checkerStopped(reason) {
     check.shownKey = check.inFlight?.key ?? check.shownKey;
+    check.setAside = [];
     checkDone();
-    showCheck(2, say('checkStopped', {reason}));
+    showCheckNotice(2, say('checkStopped', {reason}));
     startChecker();
   }
 
@@ -741,59 +873,255 @@
     if (summary.textContent !== text) summary.textContent = text;
   }
 
-  // ---- The check panel: the check's output turned into the panel.
+  // ---- The check panel, drawn from the check's findings as data: its
+  // texts are shown as they are, everything else (the verdict, the counts,
+  // the places, the button) comes from its figures and ids.
 
-  // The fix button, when a copy would mend something, and what the last
-  // fix did, which takes the focus after the button.
-  function showCheckActions(status, fixable) {
+  const element = (tag, className, text) => {
+    const made = document.createElement(tag);
+    if (className) made.className = className;
+    if (text !== undefined) made.textContent = text;
+    return made;
+  };
+
+  // A word of the page's own instead of findings: none yet, or none to be had.
+  function showCheckNotice(status, text) {
+    check.shown = null;
+    $('#check').dataset.status = String(status);
+    showSummary(text);
+    const output = $('#check-output');
+    output.textContent = '';
+    output.hidden = true;
+    showCheckActions();
+  }
+
+  function showFindings(status, findings) {
+    check.shown = {status, findings};
+    $('#check').dataset.status = String(status);
+    showSummary(verdict(findings));
+    const output = $('#check-output');
+    output.textContent = '';
+    const causes = findings.findings;
+    for (const table of findings.tables) {
+      const part = tablePart(table);
+      for (const cause of causes) {
+        if (cause.table === table.letter && ['table', 'line'].includes(cause.scope)) {
+          part.insertBefore(causeView(cause), part.querySelector('.counts'));
+        }
+      }
+      output.appendChild(part);
+    }
+    const overAll = causes.filter((cause) => cause.scope === 'over-all');
+    if (overAll.length > 0) {
+      const part = element('section', 'check-part over-all');
+      part.appendChild(element('h3', '', say('overAll')));
+      for (const cause of overAll) part.appendChild(causeView(cause));
+      output.appendChild(part);
+    }
+    if (findings.summary.complete) output.appendChild(runPart(findings));
+    output.hidden = false;
+    showCheckActions();
+  }
+
+  // The verdict: why the tables cannot be checked, or what the findings
+  // add up to and where tallyweave stops.
+  function verdict({problem, summary, tables}) {
+    if (problem !== null) return problem;
+    if (summary.causes === 0) return say('checkClean');
+    const words = [say('checkFindings', summary)];
+    if (summary.stops !== 'none') {
+      const name = tables.find((table) => table.letter === summary.stopTable)?.name ?? '';
+      const id = summary.stops === 'reading' && summary.stopLine > 0 ? 'reading-line' : summary.stops;
+      words.push(sayOf('stops', id, {letter: summary.stopTable, name, line: summary.stopLine}));
+    }
+    return words.join(' ');
+  }
+
+  // A table: its name, how it was saved, and its counts (its causes are put
+  // in before the counts).
+  function tablePart(table) {
+    const part = element('section', 'check-part');
+    part.dataset.letter = table.letter;
+    part.appendChild(element('h3', '', say('tableHeading', table)));
+    if (table.format !== 'shift-jis') {
+      part.appendChild(element('p', 'format',
+          say('savedAs', {format: sayOf('formats', table.format)})));
+    }
+    if (table.tabs) part.appendChild(element('p', 'format', say('savedWithTabs')));
+    const workbook = ['xlsx', 'ods', 'zip', 'xls'].includes(table.format);
+    if (table.read && !workbook) part.appendChild(element('p', 'counts', say('tableCounts', table)));
+    return part;
+  }
+
+  // One cause: its kind's name as a heading, the findings shown of it, each
+  // at its place with its detail, and the places of the others.
+  function causeView(cause) {
+    const view = element('div', 'cause');
+    view.dataset.kind = cause.kind;
+    view.dataset.cause = String(cause.cause);
+    view.appendChild(element('h4', '', cause.kindName));
+    const list = element('ul', 'findings');
+    for (const shown of cause.shown) {
+      const item = element('li', 'finding');
+      if (cause.scope === 'line') item.appendChild(element('span', 'place', say('atLine', shown)));
+      item.appendChild(element('span', 'text', shown.text));
+      if (shown.detail !== '') item.appendChild(element('span', 'detail', shown.detail.trimEnd()));
+      list.appendChild(item);
+    }
+    view.appendChild(list);
+    if (cause.moreText !== '') view.appendChild(element('p', 'more', cause.moreText.trim()));
+    return view;
+  }
+
+  // The run over the tables: the report it writes, its causes and totals.
+  function runPart({report, findings, summary}) {
+    const part = element('section', 'check-part run');
+    part.appendChild(element('h3', '', say('theRun')));
+    if (report.formed) {
+      part.appendChild(element('p', 'report-name', say('reportName', report)));
+      if (report.replaces) part.appendChild(element('p', 'report-name', say('reportReplaces')));
+    }
+    for (const cause of findings) {
+      if (cause.scope === 'run') part.appendChild(causeView(cause));
+    }
+    part.appendChild(element('p', 'counts', say('totals', summary)));
+    return part;
+  }
+
+  // The fix button, when a copy would mend something, and why the last fix
+  // wrote no copy, which then takes the focus after the button.
+  function showCheckActions() {
     const actions = $('#check-actions');
     const hadFocus = actions.contains(document.activeElement);
     actions.textContent = '';
-    if (check.fixed) {
-      const done = document.createElement('p');
-      done.className = 'fixed';
-      done.tabIndex = -1;
-      done.setAttribute('role', 'status');
-      done.textContent = check.fixed;
-      actions.appendChild(done);
-      check.fixed = null;
-      if (hadFocus || document.activeElement === document.body) done.focus();
+    if (check.refused) {
+      const refused = element('div', 'refused');
+      refused.tabIndex = -1;
+      refused.setAttribute('role', 'status');
+      refused.append(element('p', '', say('fixRefused')), notesList(check.refused));
+      check.refused = null;
+      actions.appendChild(refused);
+      if (hadFocus || document.activeElement === document.body) refused.focus();
     }
-    if (status !== 1 || !(fixable > 0)) return;
-    const button = document.createElement('button');
+    const summary = check.shown?.findings.summary;
+    if (!summary || !summary.complete || !(summary.mendable > 0)) return;
+    const button = element('button', '', say('fix'));
     button.type = 'button';
     button.id = 'write-copies';
-    button.textContent = say('fix');
     button.addEventListener('click', writeCopies);
-    const hint = document.createElement('p');
-    hint.className = 'hint';
-    hint.textContent = say('fixHint');
-    actions.append(button, hint);
+    actions.append(button, element('p', 'hint', say('fixHint', summary)));
   }
 
-  // The check's verdict first, then its lines in order, the findings
-  // marked apart from the tables' counts.
-  const COUNT_LINE = /^ {2}(\d+ 行: \d+ 件を読み込み|lines: \d+; records stored: )/;
-  function showCheck(status, text, fixable = 0) {
-    const [folderText, pageText] = LABELS[language].reportFolder;
-    let shown = text.replace(folderText, pageText);
-    for (const [option, button] of LABELS[language].fixPhrases) shown = shown.split(option).join(button);
-    const lines = shown.replace(/\n$/, '').split('\n');
-    const verdict = lines.pop();
-    $('#check').dataset.status = String(status);
-    showSummary(verdict);
-    const output = $('#check-output');
-    output.textContent = '';
-    for (const line of lines) {
-      const shown = document.createElement('span');
-      shown.textContent = line + '\n';
-      shown.className = COUNT_LINE.test(line) ? 'counts' :
-          /^ {2}/.test(line) ? 'finding' : 'heading';
-      output.appendChild(shown);
+  const notesList = (notes) => {
+    const list = element('ul', 'notes');
+    for (const note of notes) list.appendChild(element('li', '', note));
+    return list;
+  };
+
+  // The names to answer after the copies: what the check said of them, one
+  // button for each name, the table the dialogue asks for now marked, and
+  // the copies to download. The focus goes to its heading right after the
+  // button.
+  function showPlan({focus = false} = {}) {
+    const view = $('#check-plan');
+    const hadFocus = view.contains(document.activeElement);
+    view.textContent = '';
+    const {plan} = check;
+    view.hidden = !plan;
+    if (!plan) {
+      if (hadFocus) $('#file-picker').focus();
+      return;
     }
-    output.hidden = lines.length === 0;
-    showCheckActions(status, fixable);
+    const heading = element('h3', '', say('plan'));
+    heading.id = 'check-plan-heading';
+    heading.tabIndex = -1;
+    view.append(heading, element('p', 'hint', say('planHint')));
+    const list = element('ol', 'plan-names');
+    plan.names.forEach((name, at) => {
+      const item = element('li');
+      const button = element('button', 'plan-answer');
+      button.type = 'button';
+      button.dataset.name = name;
+      button.addEventListener('click', () => answerFromPlan(at));
+      item.appendChild(button);
+      list.appendChild(item);
+    });
+    view.appendChild(list);
+    const links = [...plan.urls].map(([name, url]) => {
+      const link = element('a', 'copy-download', say('downloadCopy', {name}));
+      link.href = url;
+      link.download = name;
+      return link;
+    });
+    const downloads = element('p', 'copy-downloads');
+    downloads.append(...links);
+    if (links.length > 1) {
+      const all = element('button', '', say('downloadCopies'));
+      all.type = 'button';
+      all.id = 'download-copies';
+      all.addEventListener('click', () => {
+        for (const link of downloads.querySelectorAll('a')) link.click();
+      });
+      downloads.appendChild(all);
+    }
+    // What the check said of the copies, in the language it was said in.
+    if (plan.language === language) view.appendChild(notesList(plan.notes));
+    if (links.length > 0) view.appendChild(downloads);
+    markAsked();
+    if (focus || hadFocus) heading.focus();
   }
+
+  // Which name of the plan the dialogue asks for now: the next one, while
+  // the names given so far are the plan's; else -1.
+  function planStep() {
+    const {plan} = check;
+    const {given, mayAsk} = page.run;
+    if (!plan || !page.awaiting || !mayAsk || given.length >= plan.names.length) return -1;
+    const keys = plan.names.map((name) => page.files.get(name)?.key);
+    return given.every((bytes, at) => nameKey(bytes) === keys[at]) ? given.length : -1;
+  }
+
+  // The plan's name for the table the dialogue asks for now.
+  function markAsked() {
+    const at = planStep();
+    for (const [index, button] of $('#check-plan').querySelectorAll('.plan-answer').entries()) {
+      const asked = index === at;
+      const name = say('planAnswer', {letter: tableLetters[index], name: button.dataset.name});
+      button.textContent = asked ? `${name} (${say('planAsked')})` : name;
+      button.classList.toggle('asked', asked);
+      if (asked) {
+        button.setAttribute('aria-current', 'step');
+      } else {
+        button.removeAttribute('aria-current');
+      }
+    }
+  }
+
+  // A name of the plan clicked: the answer to the prompt, or, for table A
+  // when the dialogue asks for another table, table A of a new run. The
+  // focus goes on to the next name, after the last to the answer field.
+  function answerFromPlan(at) {
+    const {names} = check.plan;
+    if (page.awaiting && page.run.mayAsk && (at === planStep() || at > 0)) {
+      answer(names[at]);
+    } else if (at === 0 && page.runner?.ready && !page.stopped) {
+      page.clickedAfterRun = names[0];
+      if (page.running) {
+        newRun();
+      } else {
+        startRun();
+      }
+    } else {
+      return;
+    }
+    const next = $('#check-plan').querySelectorAll('.plan-answer')[at + 1];
+    if (next) {
+      next.focus();
+    } else {
+      check.toAnswer = true;
+    }
+  }
+
 
   // ---- The run.
 
@@ -851,7 +1179,12 @@
     consoleView.appendChild(input);
     labelAnswer();
     setState('awaiting');
-    input.focus({preventScroll: true});
+    markAsked();
+    // A user answering from the plan stays there until its last name.
+    if (!$('#check-plan').contains(document.activeElement) || check.toAnswer) {
+      input.focus({preventScroll: true});
+    }
+    check.toAnswer = false;
     consoleView.scrollTop = consoleView.scrollHeight;
     if (page.clickedAfterRun !== null) {
       const name = page.clickedAfterRun;
@@ -866,6 +1199,7 @@
     page.awaiting = false;
     $('#answer')?.remove();
     setState('running');
+    markAsked();
     return true;
   }
 
@@ -1138,7 +1472,7 @@
     watchDrops();
     guardLeaving();
     applyLanguage();
-    showCheck(-1, say('checkNothing'));
+    showCheckNotice(-1, say('checkNothing'));
     setState('loading');
     try {
       // A browser without WebAssembly gets no further than this.

@@ -94,12 +94,6 @@ std::string_view Bytes(const char* data, int size) {
   return std::string_view(data, static_cast<std::size_t>(size));
 }
 
-// What the last check found.
-tw::CheckSummary& LastCheck() {
-  static tw::CheckSummary summary;
-  return summary;
-}
-
 // The bytes of the file being added, until it is named.
 std::string& StagedFile() {
   static std::string staged;
@@ -162,31 +156,27 @@ EMSCRIPTEN_KEEPALIVE void tw_web_remove_file(const char* name, int name_size) {
 }
 
 // Checks the tables `listed` (names in the order A, B, ..., each ended by a
-// zero byte; the first kTableCount of them), as tallyweave-check does with
-// the options `options` (each ended by a zero byte, such as "--english");
-// its text goes to the page's check panel. The page chooses the tables: the
-// ones the run was given, then, while it may ask for more, the listed ones
-// it was not. Returns the check's exit status, or -1 when there is no table
-// to check.
+// zero byte; the first kTableCount of them), as tallyweave-check --json does
+// with the options `options` (each ended by a zero byte, such as
+// "--english" or "--fix"): its findings go to the page's check panel as one
+// JSON document. The page chooses the tables: the ones the run was given,
+// then, while it may ask for more, the listed ones it was not. Returns the
+// check's exit status, or -1 when there is no table to check.
 EMSCRIPTEN_KEEPALIVE int tw_web_check(const char* options, int options_size, const char* listed,
                                       int listed_size) {
   constexpr std::size_t kTables = static_cast<std::size_t>(tw::kTableCount);
-  std::array<std::string_view, kMostOptions + 1 + kTables> arguments;
+  std::array<std::string_view, 1 + kMostOptions + 1 + kTables> arguments;
+  arguments[0] = "--json";
   std::size_t count =
-      SplitAtZeros(Bytes(options, options_size), std::span(arguments.data(), kMostOptions));
+      1 + SplitAtZeros(Bytes(options, options_size), std::span(arguments.data() + 1, kMostOptions));
   // The names follow "--": a file may be named like an option.
   arguments[count++] = "--";
   const std::size_t table_count =
       SplitAtZeros(Bytes(listed, listed_size), std::span(arguments.data() + count, kTables));
   if (table_count == 0) return -1;
   count += table_count;
-  LastCheck() = tw::CheckSummary{};
-  return tw::RunCheck(TheChecksPlatform(), TheChecksPlatform(), std::span(arguments.data(), count),
-                      &LastCheck());
+  return tw::RunCheck(TheChecksPlatform(), TheChecksPlatform(), std::span(arguments.data(), count));
 }
-
-// How many findings of the last check a corrected copy mends (--fix).
-EMSCRIPTEN_KEEPALIVE int tw_web_check_fixable() { return LastCheck().fixable; }
 
 // The letters of the tables the run takes, A first: tw_web_table_count()
 // bytes.

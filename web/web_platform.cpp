@@ -45,7 +45,12 @@ EM_ASYNC_JS(int, tw_page_fill_window, (int key, double position), {
   return await Module.page.fillWindow(key, position);
 });
 
-// The table check's text, UTF-8.
+// The table check's findings, a piece of its JSON document.
+EM_JS(void, tw_page_check_data, (const char* bytes, int size), {
+  Module.page.checkData(HEAPU8.slice(bytes, bytes + size));
+});
+
+// The table check's text for a person, UTF-8.
 EM_JS(void, tw_page_check_text, (const char* bytes, int size), {
   Module.page.checkText(HEAPU8.slice(bytes, bytes + size));
 });
@@ -98,6 +103,10 @@ IoResult PageOutside::Read(std::uint64_t key, std::uint64_t position, std::span<
   }
   if (got < 0) return {0, SysErrorFromErrno(EIO)};
   return {static_cast<std::size_t>(got), {}};
+}
+
+void CheckPlatform::WriteStandardOutput(std::string_view bytes) {
+  tw_page_check_data(bytes.data(), static_cast<int>(bytes.size()));
 }
 
 void CheckPlatform::WriteUserText(std::string_view text) {

@@ -94,6 +94,9 @@ class CheckPlatform final : public WebPlatform, public PersonConsole {
   // its own name.
   SysError PublishFile(std::string_view partial, std::string_view name) override;
 
+  // The findings as data, for the page's check panel.
+  void WriteStandardOutput(std::string_view bytes) override;
+
   TextEncoding UserTextEncoding() override { return TextEncoding::kUtf8; }
   TextEncoding FileNameEncoding() override { return TextEncoding::kCp932; }
   void WriteUserText(std::string_view text) override;

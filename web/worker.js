@@ -33,11 +33,14 @@
 //          {type: 'tableNamed', nameBytes}, {type: 'tablesEnded'},
 //          {type: 'reportCreated', nameBytes},
 //          {type: 'reportWritten', nameBytes, bytes}, {type: 'ended', status}
-//   check: {type: 'progress', id, name, done, total} (bytes read so far of
-//          the bytes the check reads in all; name: the table being read),
+//   check: {type: 'progress', id, name, share} (the share of its reading of
+//          the tables that the check has done, from 0 to 1, never less than
+//          said before; name: the table being read),
 //          {type: 'copy', nameBytes, bytes},
-//          {type: 'checked', id, status, text, fix, fixable} (fixable: the
-//          findings that corrected copies mend)
+//          {type: 'checked', id, status, findings, text, fix} (findings: the
+//          check's JSON document (tallyweave-check --json) as an object, or
+//          null when it wrote none, as when it cannot run; text: what it said
+//          to a person meanwhile)
 //
 // Names and answers become CP932 as a console on Windows passes typed text
 // on, by the program's own conversion.
@@ -203,8 +206,17 @@
   // more than one read of the browser's file per piece and nothing piles up
   // until the next garbage collection.
   const WINDOW = 4 << 20;
-  // The check reads each table twice: a survey of its bytes, then its rows.
-  const READS_PER_TABLE = 2;
+  // How far a check has read, counted as the check reads: each table once
+  // whole for how it was saved (all tables first), then each table a first
+  // part for its columns and once whole for its rows, and a UTF-8 or
+  // tab-separated table a third time beside its rows, at the same place.
+  // The two sweeps are expected from the start; the first part, however
+  // long (a table of few rows is read whole), is expected as it is read, so
+  // that the share read only grows; a reading beside the rows is not
+  // counted. A UTF-16 table is swept once more after its rows, which is
+  // learnt only when that sweep starts: expected from then on, while the
+  // share said holds until the reading passes it.
+  const SWEEPS_EXPECTED = 2;
   // How often, at most, the page hears how far a check has got.
   const PROGRESS_EVERY_MS = 100;
   const outside = new Map();  // key -> {file, name}
@@ -212,8 +224,12 @@
   const nameKey = (bytes) => String.fromCharCode(...bytes);
   let windowBytes = new Uint8Array(WINDOW);
   const piece = {key: null, start: 0, length: 0};  // what windowBytes holds
-  let checkChunks = null;
-  let progress = null;  // the check in progress: {id, done, total, name, posted}
+  let checkData = null;  // pieces of the check's JSON document
+  let checkText = null;  // pieces of its text for a person
+  // The check in progress: {id, done, total, share, name, posted, tables}, with
+  // for each table read (by key) its readers so far, in the order they
+  // began: {end, sweep, part}, each reading on from where it ended.
+  let progress = null;
 
   function readWindow(key, position, buffer, capacity) {
     const held = outside.get(key);
@@ -225,7 +241,7 @@
     const from = position - piece.start;
     const count = Math.min(capacity, piece.length - from);
     module.HEAPU8.set(windowBytes.subarray(from, from + count), buffer);
-    noteProgress(held, count);
+    noteRead(key, held, position, count);
     return count;
   }
 
@@ -253,15 +269,35 @@
     }
   }
 
-  function noteProgress(held, count) {
+  // A read of `count` bytes of the table `key` at `position`: it goes on
+  // from where one of the table's readers ended, or begins a new reader.
+  function noteRead(key, held, position, count) {
     if (!progress) return;
-    progress.done += count;
+    const size = held.file.size;
+    let readers = progress.tables.get(key);
+    if (!readers) {
+      readers = [];
+      progress.tables.set(key, readers);
+    }
+    let reader = readers.find((earlier) => earlier.end === position);
+    if (!reader) {
+      // The second reader reads the first part, for the columns; one that
+      // begins while a sweep is going reads beside it.
+      const sweeps = readers.filter((earlier) => earlier.sweep);
+      const sweep = readers.length !== 1 && sweeps.every((earlier) => earlier.end >= size);
+      if (sweep && sweeps.length >= SWEEPS_EXPECTED) progress.total += size;
+      reader = {end: position, sweep, part: readers.length === 1};
+      readers.push(reader);
+    }
+    reader.end = position + count;
+    if (reader.part) progress.total += count;
+    if (reader.sweep || reader.part) progress.done += count;
     progress.name = held.name;
     const now = performance.now();
     if (now - progress.posted < PROGRESS_EVERY_MS) return;
     progress.posted = now;
-    post({type: 'progress', id: progress.id, name: progress.name,
-      done: Math.min(progress.done, progress.total), total: progress.total});
+    progress.share = Math.max(progress.share, Math.min(progress.done / progress.total, 1));
+    post({type: 'progress', id: progress.id, name: progress.name, share: progress.share});
   }
 
   const checkHooks = {
@@ -269,9 +305,8 @@
     fillWindow,
     copyWritten: (nameBytes, bytes) =>
       post({type: 'copy', nameBytes, bytes}, [nameBytes.buffer, bytes.buffer]),
-    checkText: (bytes) => {
-      if (checkChunks) checkChunks.push(bytes);
-    },
+    checkData: (bytes) => checkData?.push(bytes),
+    checkText: (bytes) => checkText?.push(bytes),
   };
 
   function keep({id, file, nameBytes, name}) {
@@ -303,9 +338,11 @@
     const optionBytes = zeroEnded(options.map((option) => encoder.encode(option)));
     const tableBytes = zeroEnded(tables);
     const total = tables.reduce((sum, name) =>
-      sum + (outside.get(outsideKeys.get(nameKey(name)))?.file.size ?? 0), 0) * READS_PER_TABLE;
-    progress = {id, done: 0, total, name: '', posted: performance.now()};
-    checkChunks = [];
+      sum + (outside.get(outsideKeys.get(nameKey(name)))?.file.size ?? 0), 0) * SWEEPS_EXPECTED;
+    progress = {id, done: 0, total, share: 0, name: '', posted: performance.now(),
+      tables: new Map()};
+    checkData = [];
+    checkText = [];
     const optionsAt = module._malloc(optionBytes.length + 1);
     const tablesAt = module._malloc(tableBytes.length + 1);
     let status;
@@ -320,11 +357,15 @@
       module._free(optionsAt);
       module._free(tablesAt);
     }
+    const data = utf8Text(checkData);
+    const text = utf8Text(checkText);
+    checkData = checkText = null;
+    post({type: 'checked', id, status, findings: data === '' ? null : JSON.parse(data), text, fix});
+  }
+
+  function utf8Text(pieces) {
     const decoder = new TextDecoder('utf-8');
-    const text = checkChunks.map((chunk) => decoder.decode(chunk, {stream: true})).join('') +
-        decoder.decode();
-    checkChunks = null;
-    post({type: 'checked', id, status, text, fix, fixable: module._tw_web_check_fixable()});
+    return pieces.map((piece) => decoder.decode(piece, {stream: true})).join('') + decoder.decode();
   }
 
   // The page's name for the file becomes CP932 here, where the module is.

@@ -4,7 +4,8 @@
 // offer the same report bytes (only the report's date may differ).
 //
 // The page's check panel is held against the native tallyweave-check in the
-// same way: the same text, in both languages.
+// same way: the same findings (its --json document), in both languages, and
+// drawn from those data alone (it keeps working when they are reworded).
 //
 // The page is also held to what a phone, a keyboard and a screen reader
 // need (axe-core finds no violation; no sideways scroll at 390 px), and to
@@ -244,52 +245,142 @@ function runNative(files, replies) {
   };
 }
 
-// The native check in a fresh directory holding `files`, on the tables
-// `names` in this order, its text UTF-8 as the page shows it.
-function checkNative(files, names, {english = false} = {}) {
-  const dir = mkdtempSync(join(scratch, 'check-'));
+// The native check in a fresh directory holding `files` (or in `dir`), on
+// the tables `names` in this order: its status and its findings as data
+// (--json), as the page reads them.
+function checkNative(files, names, {english = false, fix = false, dir} = {}) {
+  dir ??= mkdtempSync(join(scratch, 'check-'));
   for (const {name, bytes} of files) writeFileSync(Buffer.concat([Buffer.from(dir + '/'), cp932(name)]), bytes);
-  const options = ['--encoding=utf8', ...(english ? ['--english'] : []), '--'];
+  const options = ['--json', ...(english ? ['--english'] : []), ...(fix ? ['--fix'] : []), '--'];
   const run = spawnSync(NATIVE_CHECK, [...options, ...names], {cwd: dir});
-  return {status: run.status, text: run.stdout.toString('utf8')};
+  return {status: run.status, findings: JSON.parse(run.stdout.toString('utf8')), dir};
 }
 
-// What the page's check panel shows of the native check's text: the last
-// line (the verdict, or why the tables cannot be checked) first, as the
-// summary, then the other lines in order; the report is said to go to the
-// page's list of tables, not to a folder.
-function asPanel({status, text}) {
-  const lines = text
-      .replace(' (written in the folder tallyweave starts in)',
-          ' (added to the list of tables on this page)')
-      .replace('（tallyweave を起動するフォルダーに書かれます）',
-          '（このページの成績ファイルの一覧に加わります）')
-      .split(' (--fix does this)').join(' (the button below does this)')
-      .split('（--fix で直せます）').join('（下のボタンで直せます）')
-      .replace('tallyweave-check --fix writes corrected copies',
-          'the button below writes corrected copies')
-      .replace('tallyweave-check --fix で直した写しを書けます', '下のボタンで直した写しを作れます')
-      .replace(/\n$/, '').split('\n');
-  const summary = lines.pop();
-  return {status, summary, text: lines.map((line) => line + '\n').join('')};
+// What the page's check panel must show of the check's findings: each
+// table with its causes (kind, the kind's name as the heading, the findings
+// shown with their lines, texts and details, the places of the others) and
+// its counts; the causes over all tables and of the run; the verdict's
+// figures (or the check's sentence on why it could not check), and the fix
+// button when copies would mend something.
+const WORKBOOKS = ['xlsx', 'ods', 'zip', 'xls'];
+function asPanel({status, findings}) {
+  const causeOf = (cause) => ({
+    kind: cause.kind,
+    heading: cause.kindName,
+    findings: cause.shown.map((shown) => ({line: cause.scope === 'line' ? shown.line : null,
+      text: shown.text, detail: shown.detail.trimEnd()})),
+    more: cause.moreText.trim(),
+  });
+  const causes = (scope, letter = null) => findings.findings
+      .filter((cause) => scope.includes(cause.scope) && (letter === null || cause.table === letter))
+      .map(causeOf);
+  const {summary, problem} = findings;
+  return {
+    status,
+    verdict: problem ?? (summary.causes === 0 ? [] : [summary.causes, summary.places]),
+    tables: findings.tables.map((table) => ({
+      heading: [table.letter, table.name],
+      causes: causes(['table', 'line'], table.letter),
+      counts: table.read && !WORKBOOKS.includes(table.format) ?
+        [table.lines, table.records, table.passedOver] : null,
+    })),
+    overAll: causes(['over-all']),
+    run: summary.complete ? causes(['run']) : null,
+    fix: summary.complete && summary.mendable > 0,
+  };
 }
 
-const shownCheck = (page) => page.$eval('#check', (panel) => ({
-  status: Number(panel.dataset.status),
-  summary: panel.querySelector('#check-summary').textContent,
-  text: panel.querySelector('#check-output').textContent,
-}));
+// The panel as shown, in the same terms. The page's own sentences are read
+// for their figures alone.
+const shownCheck = (page) => page.$eval('#check', (panel) => {
+  const numbers = (text) => (text.match(/\d+/g) ?? []).map(Number);
+  const causeOf = (view) => ({
+    kind: view.dataset.kind,
+    heading: view.querySelector('h4').textContent,
+    findings: [...view.querySelectorAll('li.finding')].map((item) => ({
+      line: item.querySelector('.place') ? numbers(item.querySelector('.place').textContent)[0] : null,
+      text: item.querySelector('.text').textContent,
+      detail: item.querySelector('.detail')?.textContent ?? '',
+    })),
+    more: view.querySelector('.more')?.textContent ?? '',
+  });
+  const summary = panel.querySelector('#check-summary').textContent;
+  const status = Number(panel.dataset.status);
+  const parts = [...panel.querySelectorAll('#check-output .check-part')];
+  const table = parts.filter((part) => part.dataset.letter);
+  const run = parts.find((part) => part.classList.contains('run'));
+  return {
+    status,
+    verdict: status === 2 ? summary : numbers(summary).slice(0, 2),
+    tables: table.map((part) => ({
+      heading: [part.dataset.letter, part.querySelector('h3').textContent],
+      causes: [...part.querySelectorAll('.cause')].map(causeOf),
+      counts: part.querySelector('.counts') ? numbers(part.querySelector('.counts').textContent) : null,
+    })),
+    overAll: [...panel.querySelectorAll('.over-all .cause')].map(causeOf),
+    run: run ? [...run.querySelectorAll('.cause')].map(causeOf) : null,
+    fix: panel.querySelector('#write-copies') !== null,
+  };
+});
 
-// Waits for the check panel to show what the native check said
-// ({status, text}), then compares, so that a difference is shown in full.
+// Waits for the check panel to show what the native check found, then
+// compares, so that a difference is shown in full. The table's heading
+// holds its name.
 async function expectCheck(page, native) {
   const expected = asPanel(native);
-  await page.waitForFunction(({summary, text}) =>
-    !document.querySelector('#check').hasAttribute('aria-busy') &&
-    document.querySelector('#check-summary').textContent === summary &&
-    document.querySelector('#check-output').textContent === text, {timeout: 5000},
-  expected).catch(() => {});
-  assert.deepEqual(await shownCheck(page), expected);
+  const matches = (shown) => JSON.stringify(normalized(shown, expected)) === JSON.stringify(expected);
+  const deadline = Date.now() + 5000;
+  let shown;
+  do {
+    if (!await page.$eval('#check', (panel) => panel.hasAttribute('aria-busy'))) {
+      shown = await shownCheck(page);
+      if (matches(shown)) return;
+    }
+    await new Promise((done) => setTimeout(done, 50));
+  } while (Date.now() < deadline);
+  assert.deepEqual(normalized(shown ?? await shownCheck(page), expected), expected);
+}
+
+// A table's heading, [letter, text], as [letter, name] when the text names it.
+function normalized(shown, expected) {
+  const tables = shown.tables.map((table, at) => {
+    const name = expected.tables[at]?.heading[1];
+    const heading = name !== undefined && table.heading[1].endsWith(name) ?
+      [table.heading[0], name] : table.heading;
+    return {...table, heading};
+  });
+  return {...shown, tables};
+}
+
+// Every sentence of the check's findings reworded, as a later check may
+// word them (reversed, in brackets); ids, figures and names stay.
+function reword(findings) {
+  const sentences = new Set(['text', 'detail', 'kindName', 'moreText', 'problem', 'notes']);
+  const walk = (value, key) => {
+    if (typeof value === 'string') {
+      return sentences.has(key) && value !== '' ? `[${[...value].reverse().join('')}]` : value;
+    }
+    if (Array.isArray(value)) return value.map((item) => walk(item, key));
+    if (value === null || typeof value !== 'object') return value;
+    return Object.fromEntries(Object.entries(value).map(([name, item]) => [name, walk(item, name)]));
+  };
+  return walk(findings, null);
+}
+
+// Put before the page's script: the findings the check's worker sends are
+// reworded before the page sees them.
+function rewordingWorkers(rewording) {
+  const Original = window.Worker;
+  window.Worker = function (url, options) {
+    const worker = new Original(url, options);
+    Object.defineProperty(worker, 'onmessage', {
+      set(handler) {
+        worker.addEventListener('message', ({data}) => handler({data: data?.type === 'checked' &&
+          data.findings ? {...data, findings: rewording(data.findings)} : data}));
+      },
+    });
+    return worker;
+  };
 }
 
 // One run in the page and the same run on the console, compared. `kept`
@@ -316,6 +407,25 @@ async function runBoth(opened, {files, replies, dropped = [], kept = []}) {
 }
 
 const SAMPLES = ['kokugo.csv', 'sugaku.csv', 'eigo.csv'].map(sample);
+
+// Tables as spreadsheets save them. A roster whose columns are in another
+// order (a copy puts them in tallyweave's).
+const ROSTER = {name: 'roster.csv', bytes: Buffer.concat([cp932('番号,学籍番号,氏名,得点\r\n'),
+  cp932('1,j14104,山田太郎,80\r\n'), cp932('2,j14105,田中花子,70\r\n')])};
+// A "Unicode text" save: UTF-16 (little-endian, with its byte order mark), tabs.
+const UTF16 = {name: 'unicode.txt', bytes: Buffer.concat([Buffer.from([0xff, 0xfe]),
+  Buffer.from('受験番号\t氏名\t個別記号\t得点\r\n1\t青木\t1A\t50\r\n2\t馬場\t2B\t70\r\n', 'utf16le')])};
+// 3,000 pupils, hundreds of them with full-width scores, quotation marks
+// or an absence word for a score: a few causes over many lines.
+const MANY_CAUSES = {name: 'large.csv', bytes: Buffer.concat([cp932('受験番号,氏名,個別記号,得点\r\n'),
+  ...Array.from({length: 3000}, (_, at) => {
+    const number = at + 1;
+    const wide = (text) => [...text].map((c) => String.fromCharCode(c.charCodeAt(0) + 0xfee0)).join('');
+    const name = number % 11 === 0 ? `"生徒${number}"` : `生徒${number}`;
+    const score = number % 13 === 0 ? '欠席' : number % 7 === 0 ? wide(String(40 + number % 60)) :
+      String(40 + number % 60);
+    return cp932(`${number},${name},${1 + number % 3}A,${score}\r\n`);
+  })])};
 
 describe('the page opened from disk', () => {
   test('merges the sample tables into the console program\'s report', async () => {
@@ -351,8 +461,10 @@ describe('the page opened from disk', () => {
     });
     // The check panel names them as a person reads them.
     await opened.page.waitForFunction(() => {
-      const text = document.querySelector('#check-output').textContent;
-      return /A: 国語表\.csv\n/.test(text) && /B: ｽｳｶﾞｸ\.csv\n/.test(text);
+      const headings = [...document.querySelectorAll('#check-output .check-part[data-letter]')]
+          .map((part) => `${part.dataset.letter} ${part.querySelector('h3').textContent}`);
+      return headings.length === 2 && headings[0].startsWith('A ') && headings[0].endsWith(' 国語表.csv') &&
+        headings[1].startsWith('B ') && headings[1].endsWith(' ｽｳｶﾞｸ.csv');
     }, {timeout: 5000});
     await closePage(opened);
   });
@@ -487,8 +599,10 @@ describe('the table check beside the dialogue', () => {
     // Before any answer: the added tables in list order.
     const listed = checkNative(SAMPLES, ['kokugo.csv', 'sugaku.csv', 'eigo.csv']);
     assert.equal(listed.status, 0);
-    assert.match(listed.text, /指摘はありません。/);
+    assert.equal(listed.findings.summary.causes, 0);
     await expectCheck(page, listed);
+    assert.equal(await page.$eval('#check-summary', (summary) => summary.textContent),
+        '指摘はありません。統合表は表の見た目どおりになります。');
     // The answers so far, then the tables not yet given.
     await answer(page, {click: 'eigo.csv'});
     await expectCheck(page, checkNative(SAMPLES, ['eigo.csv', 'kokugo.csv', 'sugaku.csv']));
@@ -518,13 +632,16 @@ describe('the table check beside the dialogue', () => {
     const files = [sample('kokugo.csv'), PROBLEMS];
     const japanese = checkNative(files, ['kokugo.csv', 'problems.csv']);
     assert.equal(japanese.status, 1);
-    assert.match(japanese.text, /problems\.csv の 2 行目: 引用符の中のカンマも区切りになり/);
-    assert.match(japanese.text, /problems\.csv の 3 行目: 得点「７０」は 0\.00 と読まれます。/);
+    // Cells shifted by the quoted comma on line 2, the full-width score on line 3.
+    const causes = ({findings}) => findings.findings.map((cause) =>
+      [cause.table, cause.kind, cause.kindName, cause.shown.map((shown) => shown.line)]);
+    assert.deepEqual(causes(japanese), [['B', 'shifted', 'ずれる欄', [2]], ['B', 'score', '得点', [3]]]);
     await expectCheck(page, japanese);
+    assert.equal(await page.$eval('#check-summary', (summary) => summary.textContent),
+        '指摘 2 件（2 か所）: 統合表は表の見た目どおりにはなりません。');
     await page.click('[data-language="en"]');
     const english = checkNative(files, ['kokugo.csv', 'problems.csv'], {english: true});
-    assert.match(english.text, /problems\.csv, line 2: a comma inside quotation marks/);
-    assert.match(english.text, /problems\.csv, line 3: the score “７０” is read as 0\.00\. Write it/);
+    assert.deepEqual(causes(english), [['B', 'shifted', 'shifted cells', [2]], ['B', 'score', 'scores', [3]]]);
     await expectCheck(page, english);
     // Removed, the table is no longer checked; added again, it comes last.
     const remove = await page.$('#file-list li[data-name="kokugo.csv"] .remove');
@@ -538,28 +655,122 @@ describe('the table check beside the dialogue', () => {
     await closePage(opened);
   });
 
-  test('adds corrected copies to the tables, which merge as the console merges them', async () => {
+  test('after the copies: the names to answer, checked, one click each, and downloads', async () => {
     const opened = await openPage();
-    const {page, requests} = opened;
+    const {page, requests, downloadDir} = opened;
     await page.click('[data-language="en"]');
-    await addByPicker(page, [PROBLEMS]);
-    await expectCheck(page, checkNative([PROBLEMS], ['problems.csv'], {english: true}));
+    const files = [ROSTER, sample('sugaku.csv'), PROBLEMS];
+    const names = files.map(({name}) => name);
+    await addByPicker(page, files);
+    const before = checkNative(files, names, {english: true});
+    assert.equal(before.findings.summary.mendable, 2);
+    await expectCheck(page, before);
     await page.click('#write-copies');
-    await page.waitForSelector('#file-list li[data-name="problems.fixed.csv"]');
-    // The copy the native check writes, and the check of it.
-    const dir = mkdtempSync(join(scratch, 'fix-'));
-    writeFileSync(join(dir, 'problems.csv'), PROBLEMS.bytes);
-    const fixed = spawnSync(NATIVE_CHECK, ['--fix', 'problems.csv'], {cwd: dir});
-    assert.equal(fixed.status, 1);
-    const copy = {name: 'problems.fixed.csv', bytes: readFileSync(join(dir, 'problems.fixed.csv'))};
-    await page.waitForFunction(() =>
-      /problems\.fixed\.csv/.test(document.querySelector('#check-actions').textContent));
-    // The button gone, the focus is on what it did.
-    assert.equal(await page.evaluate(() => document.activeElement.className), 'fixed');
-    // Answered in place of the table, the copy gives the console's report.
-    await runBoth(opened, {files: [], kept: [PROBLEMS, copy],
-      replies: [{click: 'problems.fixed.csv'}, 'problems.fixed.csv', '', '']});
-    assert.deepEqual(requests, [PAGE_URL]);
+    // The names the native check says to answer, and the copies it writes.
+    const fixed = checkNative(files, names, {english: true, fix: true});
+    const {answers, copies} = fixed.findings.copies;
+    assert.deepEqual(answers, ['roster.fixed.csv', 'sugaku.csv', 'problems.fixed.csv']);
+    const copied = copies.map(({name}) => ({name, bytes: readFileSync(join(fixed.dir, name))}));
+    await page.waitForSelector('#check-plan:not([hidden])');
+    const plan = () => page.$$eval('#check-plan .plan-answer', (buttons) =>
+      buttons.map((button) => [button.dataset.name, button.classList.contains('asked')]));
+    assert.deepEqual(await plan(), answers.map((name, at) => [name, at === 0]));
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'check-plan-heading');
+    // A copy stands for its table: five listed are still three to merge.
+    assert.equal(await page.$eval('#table-count', (note) => note.hidden), true);
+    // Exactly those are checked; nothing is left for a copy to mend, and the
+    // button is gone.
+    await expectCheck(page, checkNative([...files, ...copied], answers, {english: true}));
+    assert.equal(await page.$('#write-copies'), null);
+    assert.deepEqual(await accessibilityViolations(page), [], 'axe-core with the names to answer');
+    // Each copy has a link of its own; the button downloads them all, each
+    // as the native check writes it.
+    assert.deepEqual(await page.$$eval('#check-plan a.copy-download', (links) =>
+      links.map((link) => link.download)), copied.map(({name}) => name));
+    await page.click('#download-copies');
+    for (const {name, bytes} of copied) {
+      const deadline = Date.now() + 10000;
+      while (!existsSync(join(downloadDir, name)) ||
+          readdirSync(downloadDir).some((file) => file.endsWith('.crdownload'))) {
+        assert.ok(Date.now() < deadline, `${name} was not downloaded`);
+        await new Promise((done) => setTimeout(done, 50));
+      }
+      assert.ok(readFileSync(join(downloadDir, name)).equals(bytes), name);
+    }
+    // One click each: the name asked for is marked, the focus goes on to the
+    // next one, and after the last to the answer field.
+    for (const [at, name] of answers.entries()) {
+      await page.waitForFunction((wanted) =>
+        document.querySelector('#check-plan .plan-answer.asked')?.dataset.name === wanted, {}, name);
+      await page.click(`#check-plan .plan-answer[data-name="${name}"]`);
+      const next = answers[at + 1];
+      if (next) {
+        assert.equal(await page.evaluate(() => document.activeElement.dataset.name), next);
+      }
+    }
+    await page.waitForSelector('body[data-state="awaiting"] #answer');
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'answer');
+    for (const reply of ['', '']) await answer(page, reply);
+    const shown = await waitForEnd(page);
+    const expected = runNative([...files, ...copied], [...answers, '', '']);
+    assert.equal(shown.status, expected.status);
+    assert.equal(shown.stdout, expected.stdout);
+    assert.equal(shown.report, expected.report.name);
+    // A new run answered with the original table: the names no longer hold,
+    // the originals are checked again (their copies stand aside), and the
+    // button writes the copies anew, without a word of copies that exist.
+    await page.click('#new-run');
+    await answer(page, 'roster.csv');
+    await page.waitForSelector('#check-plan[hidden]');
+    await expectCheck(page, before);
+    await page.click('#write-copies');
+    await page.waitForSelector('#check-plan:not([hidden])');
+    assert.deepEqual(await plan(), answers.map((name) => [name, false]));
+    assert.equal(await page.$('#check-actions .refused'), null);
+    const listed = await page.$$eval('#file-list li', (items) => items.map((item) => item.dataset.name));
+    assert.deepEqual(listed, [...names, ...copied.map(({name}) => name), expected.report.name]);
+    assert.deepEqual(requests.filter((url) => !url.startsWith('blob:')), [PAGE_URL]);
+    await closePage(opened);
+  });
+
+  test('draws the panel from the findings alone: reworded, its figures and buttons stay right',
+      async () => {
+    const opened = await openPage(PAGE_URL, DESKTOP, (page) =>
+      page.evaluateOnNewDocument(`(${rewordingWorkers})(${reword})`));
+    const {page} = opened;
+    await page.click('[data-language="en"]');
+    const files = [ROSTER, PROBLEMS];
+    const names = files.map(({name}) => name);
+    await addByPicker(page, files);
+    const native = checkNative(files, names, {english: true});
+    const reworded = {...native, findings: reword(native.findings)};
+    assert.notDeepEqual(asPanel(reworded), asPanel(native));
+    await expectCheck(page, reworded);
+    // The verdict and the counts are the page's own words on the figures.
+    assert.equal(await page.$eval('#check-summary', (summary) => summary.textContent),
+        'Findings: 3 (places: 3). The report will not show what the tables seem to say.');
+    assert.deepEqual(await page.$$eval('#check-output .counts', (counts) =>
+      counts.map((count) => count.textContent)), [
+      'lines: 3; records stored: 2; lines passed over: 1.',
+      'lines: 3; records stored: 2; lines passed over: 1.',
+      'In all: records 4, examinees 4.',
+    ]);
+    await page.click('#write-copies');
+    await page.waitForSelector('#check-plan:not([hidden])');
+    const fixed = checkNative(files, names, {english: true, fix: true});
+    assert.deepEqual(await page.$$eval('#check-plan .plan-answer', (buttons) =>
+      buttons.map((button) => button.dataset.name)), fixed.findings.copies.answers);
+    assert.deepEqual(await page.$$eval('#check-plan .notes li', (notes) =>
+      notes.map((note) => note.textContent)), reword(fixed.findings).copies.notes);
+    await page.waitForFunction(() => !document.querySelector('#check').hasAttribute('aria-busy') &&
+        document.querySelector('#check').dataset.status === '1');
+    assert.equal(await page.$('#write-copies'), null);
+    // A table that cannot be read: the check's own sentence is the verdict.
+    await page.click('#new-run');
+    await answer(page, 'missing.csv');
+    await waitForEnd(page);
+    const missing = checkNative([], ['missing.csv'], {english: true});
+    await expectCheck(page, {...missing, findings: reword(missing.findings)});
     await closePage(opened);
   });
 
@@ -729,13 +940,13 @@ describe('the page for every screen and every user', () => {
             !document.querySelector('#check').hasAttribute('aria-busy'));
         await look('findings');
         // The findings stand out from the counts, below the verdict.
-        const marks = await page.$$eval('#check-output span', (lines) => lines.map((line) =>
-          ({kind: line.className, back: getComputedStyle(line).backgroundColor})));
-        const findings = marks.filter((line) => line.kind === 'finding');
-        const counts = marks.filter((line) => line.kind === 'counts');
+        const back = (selector) => page.$$eval(selector, (elements) => elements.map((element) =>
+          getComputedStyle(element).backgroundColor));
+        const findings = await back('#check-output .cause');
+        const counts = await back('#check-output .check-part[data-letter] .counts');
         assert.equal(findings.length, 1);
         assert.equal(counts.length, 4);
-        assert.notEqual(findings[0].back, counts[0].back);
+        assert.notEqual(findings[0], counts[0]);
         assert.ok(await page.$eval('#check-summary', (summary) => summary.getBoundingClientRect().bottom <=
             document.querySelector('#check-output').getBoundingClientRect().top));
         // Each table's remove button says which table it removes.
@@ -786,6 +997,40 @@ describe('the page for every screen and every user', () => {
           assert.deepEqual(violations, [], `axe-core at ${stage}`);
           assert.deepEqual(layout, [], `layout at ${stage}`);
         }
+        await closePage(opened);
+      });
+    }
+  }
+});
+
+describe('the check panel with findings of every kind, on every screen', () => {
+  for (const [width, viewport] of [['desktop', DESKTOP], ['phone', PHONE],
+    ['small phone', {width: 320, height: 640}]]) {
+    for (const language of ['ja', 'en']) {
+      test(`a UTF-16 table, columns in another order and many causes, then the copies, at the ` +
+          `${width}'s width in ${language}`, async () => {
+        const opened = await openPage(PAGE_URL, viewport);
+        const {page} = opened;
+        await page.click(`[data-language="${language}"]`);
+        const files = [UTF16, ROSTER, MANY_CAUSES];
+        await addByPicker(page, files);
+        const english = language === 'en';
+        await expectCheck(page, checkNative(files, files.map(({name}) => name), {english}));
+        const look = async (stage) => {
+          assert.deepEqual(await accessibilityViolations(page), [], `axe-core at ${stage}`);
+          assert.deepEqual([...await layoutProblems(page),
+            ...viewport === DESKTOP ? [] : await touchProblems(page)], [], `layout at ${stage}`);
+          if (SCREENSHOTS) {
+            mkdirSync(SCREENSHOTS, {recursive: true});
+            await page.screenshot({path: join(SCREENSHOTS,
+              `tallyweave-${width.replace(' ', '-')}-${language}-${stage}.png`), fullPage: true});
+          }
+        };
+        await look('check-kinds');
+        await page.click('#write-copies');
+        await page.waitForSelector('#check-plan:not([hidden])');
+        await page.waitForFunction(() => !document.querySelector('#check').hasAttribute('aria-busy'));
+        await look('check-copies');
         await closePage(opened);
       });
     }
@@ -933,10 +1178,16 @@ async function openWithFailingWorkers() {
   const opened = await openPage(PAGE_URL, DESKTOP, (page) => page.evaluateOnNewDocument((prefix) => {
     const Original = window.Worker;
     window.twWorkers = {};
+    // Each worker once it is ready: only then does the page watch for its end.
+    window.twReady = {};
     window.Worker = function (url, options) {
       const source = document.querySelector('#worker-source').textContent;
       const worker = new Original(URL.createObjectURL(new Blob([prefix + source])), options);
-      window.twWorkers[options.name.split(':')[0]] = worker;
+      const role = options.name.split(':')[0];
+      window.twWorkers[role] = worker;
+      worker.addEventListener('message', ({data}) => {
+        if (data?.type === 'ready') window.twReady[role] = worker;
+      });
       return worker;
     };
   }, FAILING_WORKER));
@@ -985,6 +1236,7 @@ describe('the page when a worker fails', () => {
     const opened = await openWithFailingWorkers();
     const {page} = opened;
     await page.click('[data-language="en"]');
+    await page.waitForFunction(() => window.twReady.check === window.twWorkers.check);
     await page.evaluate(() => window.twWorkers.check.postMessage('close'));
     await page.waitForFunction(() =>
       /The check stopped unexpectedly/.test(document.querySelector('#check-summary').textContent));
@@ -1118,6 +1370,10 @@ describe('the page with a 200 MB table', () => {
     assert.equal(waits.length, 4);
     assert.ok(progress.some((text) => /^(big\.csv を点検しています|Checking big\.csv): \d+%$/.test(text)),
         progress.join('; '));
+    // The share read only grows, and goes past the first sweep.
+    const percents = progress.map((text) => text.match(/(\d+)%$/)?.[1]).filter(Boolean).map(Number);
+    assert.deepEqual(percents, [...percents].sort((a, b) => a - b), progress.join('; '));
+    assert.ok(Math.max(...percents) > 50, progress.join('; '));
     assert.ok(delays.length >= presses * 0.9, 'the page saw the keys');
     assert.ok(Math.max(...delays) < 100, `a key waited ${Math.max(...delays)} ms`);
     assert.ok(longTasks.every((duration) => duration < 100), `tasks of ${longTasks} ms`);
