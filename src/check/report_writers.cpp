@@ -633,6 +633,10 @@ void WriteDataReport(TextSink& sink, TextEncoding file_names, bool english,
   json.FileName(outcome.report.name.substr(0, outcome.report.file_start));
   json.Key("replaces");
   json.Bool(outcome.report.replaces);
+  json.Key("odd");
+  json.Bool(outcome.report.odd);
+  json.Key("hidden");
+  json.Bool(outcome.report.hidden);
   json.Close('}');
   json.Key("summary");
   json.Open('{');
@@ -649,6 +653,10 @@ void WriteDataReport(TextSink& sink, TextEncoding file_names, bool english,
   json.Number(outcome.records);
   json.Key("examinees");
   json.Number(outcome.examinees);
+  // The rows of the report tallyweave writes, when it goes to its end; -1
+  // when it stops.
+  json.Key("reportRows");
+  json.Number(outcome.stop.phase == StopPhase::kNone ? outcome.report_rows : -1);
   json.Key("stops");
   json.Ascii(StopId(outcome.stop.phase));
   json.Key("stopTable");
