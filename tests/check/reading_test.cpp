@@ -176,7 +176,12 @@ TEST(ReadingTest, KnowsEveryWordAndDashForAnAbsence) {
        {"欠席", "欠", "欠試", "未受験", "未", "病欠", "公欠", "なし", "無", "-", "－", "ー", "−",
         "‐", "―", "--", " 欠席 "}) {
     EXPECT_TRUE(IsAbsence(word, TableEncoding::kUtf8)) << word;
-    EXPECT_TRUE(IsAbsence(Sjis(word), TableEncoding::kCp932)) << word;
+    // The minus sign U+2212 has no code of its own in code page 932 (its
+    // 81 7C is the full-width hyphen-minus), so a Shift_JIS table never
+    // holds it.
+    if (word != "−") {
+      EXPECT_TRUE(IsAbsence(Sjis(word), TableEncoding::kCp932)) << word;
+    }
   }
   for (const std::string_view text : {"教員", "ヤマダ", "欠席者", "0", "-1", "", "*"}) {
     EXPECT_FALSE(IsAbsence(text, TableEncoding::kUtf8)) << text;
