@@ -24,7 +24,6 @@ CheckState& State() {
 namespace {
 
 using checker_internal::CheckState;
-using checker_internal::ConsoleSource;
 using checker_internal::State;
 using checker_internal::TableOf;
 using checker_internal::TableState;
@@ -124,7 +123,7 @@ bool AskToFix(Platform& platform, UserText& out) {
   out.Flush();
   std::array<char, 80> storage;
   LineReader console(storage);
-  ConsoleSource source(platform);
+  ConsoleBytes source(platform);
   LineBuffer answer;
   const LineRead read = console.ReadLine(source, answer);
   return read.outcome == ReadOutcome::kLine && (answer[0] == 'y' || answer[0] == 'Y');
@@ -244,7 +243,7 @@ int RunCheck(Platform& platform, PersonConsole& person, std::span<const std::str
     // not matter.
     std::array<char, 80> storage;
     LineReader console(storage);
-    ConsoleSource source(platform);
+    ConsoleBytes source(platform);
     console.WaitForReturn(source);
   }
   return status;

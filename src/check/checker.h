@@ -37,6 +37,7 @@
 #include "tables/loader.h"
 #include "tables/record_store.h"
 #include "textio/buffers.h"
+#include "textio/line_input.h"
 
 namespace tw::checker_internal {
 
@@ -131,27 +132,6 @@ struct CheckState {
 
 // The storage of the check; there is one check at a time.
 CheckState& State();
-
-// A file of the platform as a source of bytes.
-class FileSource final : public ByteSource {
- public:
-  FileSource(Platform& platform, FileHandle file) : platform_(platform), file_(file) {}
-  IoResult Fill(std::span<char> buffer) override { return platform_.ReadFile(file_, buffer); }
-
- private:
-  Platform& platform_;
-  FileHandle file_;
-};
-
-// The console as a source of lines, for the questions the check asks.
-class ConsoleSource final : public ByteSource {
- public:
-  explicit ConsoleSource(Platform& platform) : platform_(platform) {}
-  IoResult Fill(std::span<char> buffer) override { return platform_.ReadStandardInput(buffer); }
-
- private:
-  Platform& platform_;
-};
 
 inline TableState& TableOf(CheckState& state, std::int32_t t) {
   return state.tables[static_cast<std::size_t>(t - 1)];

@@ -78,7 +78,7 @@ bool WriteCopy(Platform& platform, CheckState& state, CheckOutcome& outcome, std
       bytes.remove_prefix(kept);
     }
   };
-  FileSource file(platform, source_file);
+  FileBytes file(platform, source_file);
   ByteSource* source = &file;
   if (AsCsvSource::Converts(table.format)) {
     state.as_csv.Start(file, table.format, state.choices);

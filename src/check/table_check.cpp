@@ -69,7 +69,7 @@ class LinesOf {
   SysError error() const { return error_; }
 
  private:
-  FileSource source_;
+  FileBytes source_;
   LineReader reader_;
   SysError error_;
 };
@@ -173,7 +173,7 @@ const TableRow& InOrder(CheckState& state, const TableState& table, const TableR
 }
 
 // The table's source as a CSV in Shift_JIS, over `file`.
-ByteSource& JudgedSource(CheckState& state, TableState& table, FileSource& file) {
+ByteSource& JudgedSource(CheckState& state, TableState& table, FileBytes& file) {
   if (!AsCsvSource::Converts(table.format)) return file;
   table.unencodable = {};
   state.as_csv.Start(file, table.format, state.choices, &table.unencodable, kNoShiftJisMark);
@@ -184,7 +184,7 @@ bool ReadColumns(Platform& platform, CheckState& state, CheckOutcome& outcome, s
   TableState& table = TableOf(state, t);
   const FileHandle file = OpenTable(platform, table, t, outcome);
   if (file == kNoFile) return false;
-  FileSource source(platform, file);
+  FileBytes source(platform, file);
   state.rows.Start(JudgedSource(state, table, source), table.format.ends_with_ctrl_z);
   ColumnSurvey survey;
   while (!survey.enough() && state.rows.Next(state.row)) survey.Feed(state.row);
@@ -203,7 +203,7 @@ bool ReadRows(Platform& platform, CheckState& state, CheckOutcome& outcome, std:
   TableOutcome& shown = TableOf(outcome, t);
   const FileHandle file = OpenTable(platform, table, t, outcome);
   if (file == kNoFile) return false;
-  FileSource source(platform, file);
+  FileBytes source(platform, file);
   state.rows.Start(JudgedSource(state, table, source), table.format.ends_with_ctrl_z);
   // A converted text has a line of the CSV for each of its own lines, but
   // for UTF-16, whose bytes tallyweave cuts into other lines.

@@ -133,17 +133,6 @@ void RunSteps(Channels& io, RunState& state, RunObserver& observer) {
   console.WaitForReturn();
 }
 
-// The console's bytes for a wait that nothing follows: its end, or a
-// failure to read, ends the wait like Return does.
-class ConsoleBytes final : public ByteSource {
- public:
-  explicit ConsoleBytes(Platform& platform) : platform_(platform) {}
-  IoResult Fill(std::span<char> buffer) override { return platform_.ReadStandardInput(buffer); }
-
- private:
-  Platform& platform_;
-};
-
 // Keeps a window that closes with the program open over the failure report
 // until Return is pressed. Every unit is closed by now, so the wait cannot
 // end in a second report.

@@ -26,6 +26,27 @@ class ByteSource {
   virtual IoResult Fill(std::span<char> buffer) = 0;
 };
 
+// An open file of the platform as a source of bytes.
+class FileBytes final : public ByteSource {
+ public:
+  FileBytes(Platform& platform, FileHandle file) : platform_(platform), file_(file) {}
+  IoResult Fill(std::span<char> buffer) override { return platform_.ReadFile(file_, buffer); }
+
+ private:
+  Platform& platform_;
+  FileHandle file_;
+};
+
+// The console's input as a source of bytes.
+class ConsoleBytes final : public ByteSource {
+ public:
+  explicit ConsoleBytes(Platform& platform) : platform_(platform) {}
+  IoResult Fill(std::span<char> buffer) override { return platform_.ReadStandardInput(buffer); }
+
+ private:
+  Platform& platform_;
+};
+
 enum class ReadOutcome {
   kLine,         // a line is in the buffer
   kEndOfFile,    // the input ended before the first byte of a line

@@ -17,16 +17,6 @@ namespace {
 using ::tw::testing::FakePlatform;
 using ::tw::testing::PosixError;
 
-class FileBytes : public ByteSource {
- public:
-  FileBytes(Platform& platform, FileHandle file) : platform_(platform), file_(file) {}
-  IoResult Fill(std::span<char> buffer) override { return platform_.ReadFile(file_, buffer); }
-
- private:
-  Platform& platform_;
-  FileHandle file_;
-};
-
 struct Row {
   std::int32_t first_line;
   std::size_t line_count;
