@@ -197,11 +197,15 @@ void ColumnSurvey::ByContents(ColumnMap& meant, bool header) const {
   }
   auto& code = meant.column[IndexOf(Role::kCode)];
   if (code == kNoCell) {
-    // The third column, when nothing else is meant there.
+    // The third column when nothing else is meant there; without a header,
+    // else the first column left that holds no scores (3A, 1組, a date).
     const std::size_t third = IndexOf(Role::kCode);
     if (third < columns && !used(third) &&
         (!header || words_[third] == HeaderWord::kNone || words_[third] == HeaderWord::kCode)) {
       code = third;
+    }
+    for (std::size_t c = 0; c < columns && code == kNoCell && !header; ++c) {
+      if (!used(c) && stats_[c].filled > 0 && !ScoreLike(c)) code = c;
     }
   }
 }
@@ -275,15 +279,22 @@ TableColumns ColumnSurvey::Result() const {
     }
   } else {
     // Without a header, tallyweave's order stands unless the contents say
-    // otherwise: the names stand in another column, or the rows have fewer
-    // than four cells.
+    // otherwise: the names stand in another column, another column holds
+    // the exam numbers that the first does not (1組 is a class), or the rows
+    // have fewer than four cells.
+    const std::size_t first = IndexOf(Role::kExamNumber);
     const std::size_t second = IndexOf(Role::kName);
     bool names_elsewhere = false;
+    bool numbers_elsewhere = false;
     for (std::size_t c = 0; c < static_cast<std::size_t>(cells_); ++c) {
       if (c != second && NameLike(c)) names_elsewhere = true;
+      if (c != first && ExamNumberLike(c)) numbers_elsewhere = true;
     }
     const bool name_in_place = NameLike(second) || !names_elsewhere;
-    if (name_in_place && cells_ >= static_cast<std::int32_t>(kRoleCount)) return result;
+    const bool numbers_first = ExamNumberLike(first) || !numbers_elsewhere;
+    if (name_in_place && numbers_first && cells_ >= static_cast<std::int32_t>(kRoleCount)) {
+      return result;
+    }
     if (NameLike(IndexOf(Role::kName))) meant.column[IndexOf(Role::kName)] = IndexOf(Role::kName);
     ByContents(meant, /*header=*/false);
   }

@@ -86,13 +86,29 @@ bool WriteCopy(Platform& platform, CheckState& state, CheckOutcome& outcome, std
   }
   const TableColumns& columns = table.columns;
   const bool reorders = columns.layout == TableColumns::Layout::kOther && columns.copy_reorders;
+  // Rows are corrected by their roles only where the check knows them: in
+  // tallyweave's order, or put in it. Another table is only saved again (a
+  // row of three cells is never filled up so that its score becomes the
+  // code).
+  const bool corrects = columns.is_tallyweaves() || reorders;
   const ColumnMap& map = reorders ? columns.meant : ColumnMap{};
   const CopyOrder order = reorders ? CopyOrder::Of(columns.meant) : CopyOrder{};
   state.rows.Start(*source, table.format.ends_with_ctrl_z);
   while (state.rows.Next(state.row)) {
-    const RowReading reading = ReadRow(state.row.cells, map, TableEncoding::kCp932);
-    const std::size_t size = FixRow(state.row, reading, map, order, state.fixed);
-    put({state.fixed.data(), size});
+    if (corrects) {
+      const RowReading reading = ReadRow(state.row.cells, map, TableEncoding::kCp932);
+      put({state.fixed.data(), FixRow(state.row, reading, map, order, state.fixed)});
+    } else {
+      // As it stands, the line breaks in a cell as CR LF too.
+      std::string_view text = state.row.text;
+      for (std::size_t end = text.find('\n'); end != std::string_view::npos;
+           end = text.find('\n')) {
+        put(text.substr(0, end));
+        put("\r\n");
+        text.remove_prefix(end + 1);
+      }
+      put(text);
+    }
     put("\r\n");
   }
   if (!state.rows.error().ok()) error = state.rows.error();

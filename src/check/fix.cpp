@@ -40,7 +40,9 @@ void PutCells(const Cells& cells, const CopyOrder& order, bool pad, RowWriter& w
   if (order.reorders) {
     // The roles first, where the row has cells at all; then the rest.
     if (cells.count > 0) {
-      for (const std::size_t c : order.role_cells) put_cell(c < cells.count ? c : kNoCell);
+      for (const std::size_t c : order.role_cells) {
+        put_cell(c < cells.count || c == kRowCells + 1 ? c : kNoCell);
+      }
     }
     for (std::size_t c = 0; c < cells.count; ++c) {
       const auto& roles = order.role_cells;
@@ -58,11 +60,17 @@ void PutCells(const Cells& cells, const CopyOrder& order, bool pad, RowWriter& w
 
 }  // namespace
 
-std::size_t ReorderRow(const TableRow& row, const CopyOrder& order,
+std::size_t ReorderRow(const TableRow& row, const CopyOrder& order, std::string_view stand_in,
                        std::span<char, kFixedRowBytes> out) {
   RowWriter writer(out);
-  PutCells(row.cells, order, /*pad=*/false, writer,
-           [&](std::size_t c) { return row.cells.at(c).written; });
+  CopyOrder filled = order;
+  // The exam number's place, when the table has none: past every cell.
+  auto& exam = filled.role_cells[static_cast<std::size_t>(Role::kExamNumber)];
+  const bool stand = exam == kNoCell;
+  if (stand) exam = kRowCells + 1;
+  PutCells(row.cells, filled, /*pad=*/false, writer, [&](std::size_t c) {
+    return stand && c == kRowCells + 1 ? stand_in : row.cells.at(c).written;
+  });
   return writer.size();
 }
 

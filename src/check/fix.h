@@ -53,8 +53,10 @@ std::size_t FixRow(const TableRow& row, const RowReading& reading, const ColumnM
                    const CopyOrder& order, std::span<char, kFixedRowBytes> out);
 
 // `row` with its cells in `order` and nothing else changed: each cell as
-// written, quotes and blanks and all. Returns the count of bytes in `out`.
-std::size_t ReorderRow(const TableRow& row, const CopyOrder& order,
+// written, quotes and blanks and all; a missing exam number's cell holds
+// `stand_in` (a table without exam numbers is still read pupil by pupil).
+// Returns the count of bytes in `out`.
+std::size_t ReorderRow(const TableRow& row, const CopyOrder& order, std::string_view stand_in,
                        std::span<char, kFixedRowBytes> out);
 
 }  // namespace tw

@@ -78,10 +78,13 @@ void CheckTwiceInTables(CheckState& state, std::span<const std::int16_t> all, co
     }
     if (count < 2) continue;
     const std::span<const std::int16_t> lines(in_table.data(), count);
+    // Lines of one number are one pupil; where the table has no numbers,
+    // nothing tells them apart either.
     const std::int32_t first_number = state.store.examno[static_cast<std::size_t>(lines[0])];
-    const bool one_number = std::all_of(lines.begin(), lines.end(), [&](std::int16_t r) {
-      return state.store.examno[static_cast<std::size_t>(r)] == first_number;
-    });
+    const bool one_number = TableOf(state, t).columns.lacks(Role::kExamNumber) ||
+                            std::all_of(lines.begin(), lines.end(), [&](std::int16_t r) {
+                              return state.store.examno[static_cast<std::size_t>(r)] == first_number;
+                            });
     const Message message(one_number ? say::kDuplicate : say::kNamesakes,
                           {Arg::ProgramText(TableLetter(t)), name, code,
                            static_cast<std::int64_t>(count)});
@@ -239,6 +242,25 @@ void CheckSplits(CheckState& state, std::int32_t stored) {
   }
 }
 
+// The totals a person reads beside the tables' own counts: the pupils of a
+// table without exam numbers are checked under stand-in numbers, but
+// tallyweave stores none of them.
+void CountShown(CheckState& state, CheckOutcome& outcome) {
+  outcome.records = 0;
+  for (std::int32_t t = 1; t <= outcome.table_count; ++t) outcome.records += TableOf(outcome, t).records;
+  outcome.examinees = 0;
+  for (std::int32_t key = 0; key < state.index.key_count(); ++key) {
+    for (std::int32_t r = state.index.first_record(key); r != KeyIndex::kNoRecord;
+         r = state.index.next_record(r)) {
+      const std::int32_t t = state.store.tableno[static_cast<std::size_t>(r)];
+      if (!TableOf(state, t).columns.lacks(Role::kExamNumber)) {
+        ++outcome.examinees;
+        break;
+      }
+    }
+  }
+}
+
 }  // namespace
 
 void CheckOverAll(CheckState& state, CheckOutcome& outcome) {
@@ -246,8 +268,7 @@ void CheckOverAll(CheckState& state, CheckOutcome& outcome) {
   const std::int32_t stored = StoredRecords(state.counters);
   CheckKeys(state, stored);
   CheckSplits(state, stored);
-  outcome.records = stored;
-  outcome.examinees = state.index.key_count();
+  CountShown(state, outcome);
 }
 
 }  // namespace tw::checker_internal

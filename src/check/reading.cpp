@@ -362,6 +362,17 @@ bool IsHeaderRow(const Cells& cells, TableEncoding encoding) {
   return words >= 2;
 }
 
+bool HoldsValues(const Cells& cells, TableEncoding encoding) {
+  std::size_t visible = 0;
+  for (std::size_t c = 0; c < cells.count; ++c) {
+    const std::string_view text = WithoutInvisibleEnds(cells.at(c).text, encoding).text;
+    if (text.empty()) continue;
+    if (IsFooter(text, encoding)) return false;
+    ++visible;
+  }
+  return visible >= 2 && !IsHeaderRow(cells, encoding);
+}
+
 RowReading ReadRow(const Cells& cells, const ColumnMap& columns, TableEncoding encoding) {
   RowReading reading;
   const bool visible = std::any_of(

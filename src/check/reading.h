@@ -146,6 +146,9 @@ struct RowReading {
 RowReading ReadRow(const Cells& cells, const ColumnMap& columns, TableEncoding encoding);
 // The row is a header row (see ReadRow).
 bool IsHeaderRow(const Cells& cells, TableEncoding encoding);
+// The row holds values of the table: two or more cells to see, and it is
+// no header and no footer (a title, a note, a class heading holds one).
+bool HoldsValues(const Cells& cells, TableEncoding encoding);
 
 // A number cell as a person reads it.
 enum class NumberKind {

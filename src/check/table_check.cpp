@@ -92,18 +92,24 @@ bool Stops(const TakenLine& taken) {
   return taken.outcome == LineOutcome::kMalformed || taken.outcome == LineOutcome::kOverflow;
 }
 
-// Two readings of one line differ in what the report shows.
-bool ShownOtherwise(const CheckState& state, const TakenLine& as_is, std::int32_t as_is_slot,
-                    const TakenLine& judged, std::int32_t judged_slot) {
-  if (as_is.outcome != judged.outcome) return true;
-  if (judged.outcome != LineOutcome::kStored) return false;
+// Whether tallyweave reads the line `saved` (the line as the table will be
+// saved, its columns as they stand) otherwise than it read `as_is` into
+// its store's record `as_is_slot`: how the table was saved changes what the
+// report shows of the line.
+bool SavedOtherwise(CheckState& state, const LineBuffer& saved, std::int32_t t,
+                    const TakenLine& as_is, std::int32_t as_is_slot) {
+  RunCounters counters;
+  const TakenLine taken = TakeLine(saved, t, state.trial_store, counters);
+  // A full store refuses both alike.
+  if (as_is.outcome == LineOutcome::kOverflow) return false;
+  if (as_is.outcome != taken.outcome) return true;
+  if (taken.outcome != LineOutcome::kStored) return false;
   const auto a = static_cast<std::size_t>(as_is_slot);
-  const auto b = static_cast<std::size_t>(judged_slot);
-  return state.as_is.store.name[a] != state.store.name[b] ||
-         state.as_is.store.birth[a] != state.store.birth[b] ||
-         state.as_is.store.examno[a] != state.store.examno[b] ||
-         BitCast<std::uint32_t>(state.as_is.store.score[a]) !=
-             BitCast<std::uint32_t>(state.store.score[b]);
+  const RecordStore& was = state.as_is.store;
+  const RecordStore& now = state.trial_store;
+  return was.name[a] != now.name[0] || was.birth[a] != now.birth[0] ||
+         was.examno[a] != now.examno[0] ||
+         BitCast<std::uint32_t>(was.score[a]) != BitCast<std::uint32_t>(now.score[0]);
 }
 
 // Reads the whole file for its format.
@@ -159,8 +165,13 @@ const TableRow& InOrder(CheckState& state, const TableState& table, const TableR
   const TableColumns& columns = table.columns;
   if (columns.is_tallyweaves() || !columns.judged_in_order() || row.line_count != 1) return row;
   TableRow& out = state.reordered;
+  // A table without exam numbers: the line's number stands in for one, so
+  // that its pupils are read as a person reads them (no finding is made of
+  // the exam number it lacks).
+  FixedText<16> stand_in;
+  if (HoldsValues(row.cells, TableEncoding::kCp932)) stand_in.Append(row.first_line);
   const std::size_t size =
-      ReorderRow(row, CopyOrder::Of(columns.meant), state.reordered_text);
+      ReorderRow(row, CopyOrder::Of(columns.meant), stand_in.view(), state.reordered_text);
   out.first_line = row.first_line;
   out.line_count = 1;
   out.incomplete = row.incomplete;
@@ -264,7 +275,7 @@ bool ReadRows(Platform& platform, CheckState& state, CheckOutcome& outcome, std:
       if (as_is.outcome == LineOutcome::kStored && stored) {
         state.facts[static_cast<std::size_t>(stored_before)].as_is = as_is_before;
       }
-      if (ShownOtherwise(state, as_is, as_is_before, taken.taken, stored_before)) {
+      if (SavedOtherwise(state, as_written.line[l], t, as_is, as_is_before)) {
         if (stored) {
           state.facts[static_cast<std::size_t>(stored_before)].read_otherwise = true;
         } else if (unstored_otherwise == 0) {
@@ -293,7 +304,13 @@ bool ReadRows(Platform& platform, CheckState& state, CheckOutcome& outcome, std:
     outcome.problem_table = t;
     return false;
   }
-  shown.records = state.counters.ntab[static_cast<std::size_t>(t - 1)];
+  // A table without exam numbers stores nothing, saved as it may be.
+  if (table.columns.lacks(Role::kExamNumber)) {
+    shown.records = 0;
+    shown.passed_over = shown.lines;
+  } else {
+    shown.records = state.counters.ntab[static_cast<std::size_t>(t - 1)];
+  }
   if (converted && !lines_correspond) return SimulateWholeFile(platform, state, outcome, t);
   return true;
 }

@@ -216,9 +216,11 @@ SurveyedFormat FormatSurvey::Result() const {
     endian = 1;
     result.byte_order_mark = true;
   } else if (nuls > 0 && size_ % 2 == 0 && nuls * 8 >= size_ / 2) {
-    // Nearly every NUL on one side: the high bytes of ASCII characters.
-    if (nuls_[1] * 10 >= nuls * 9) endian = 0;
-    if (nuls_[0] * 10 >= nuls * 9) endian = 1;
+    // Most NULs on one side: the high bytes of ASCII characters. (The low
+    // byte of U+3000, the ideographic space between a family and a given
+    // name, is a NUL on the other side.)
+    if (nuls_[1] * 3 >= nuls * 2) endian = 0;
+    if (nuls_[0] * 3 >= nuls * 2) endian = 1;
   }
   if (endian != 2) {
     result.format = endian == 0 ? TableFormat::kUtf16Le : TableFormat::kUtf16Be;

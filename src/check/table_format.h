@@ -10,9 +10,10 @@
 //   the OpenDocument spreadsheet's media type), or an OLE2 compound file
 //   (D0 CF 11 E0 A1 B1 1A E1: the older .xls).
 // - UTF-16 begins with its byte order mark (FF FE little-endian, FE FF
-//   big-endian), or, without one, holds NUL bytes nearly all at odd offsets
-//   (little-endian) or at even ones (big-endian): the high bytes of its
-//   ASCII characters. No Shift_JIS or UTF-8 text holds a NUL byte.
+//   big-endian), or, without one, holds NUL bytes, two thirds of them or
+//   more at odd offsets (little-endian) or at even ones (big-endian): the
+//   high bytes of its ASCII characters. No Shift_JIS or UTF-8 text holds a
+//   NUL byte.
 // - UTF-8 begins with its byte order mark, or is well-formed UTF-8 holding a
 //   character of three bytes or more (a Japanese text in UTF-8 always does;
 //   Shift_JIS half-width katakana can look like two-byte UTF-8).

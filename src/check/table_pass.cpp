@@ -30,7 +30,7 @@ void TablePass::Report(Kind kind, std::int32_t line, bool mended, const Message&
 
 void TablePass::Row(const TableRow& row, std::span<const LineTaken> lines) {
   row_reported_ = false;
-  if (!table_.columns.judged_in_order() && HoldsValues(row)) {
+  if (!table_.columns.judged_in_order() && HoldsValues(row.cells, kCp932)) {
     // tallyweave reads other columns than the person: one finding says so
     // for the whole table, and nothing more is compared of the rows that
     // hold its values. A title or a note above or below them is a line of
@@ -53,19 +53,6 @@ void TablePass::Row(const TableRow& row, std::span<const LineTaken> lines) {
     return;
   }
   CheckPupil(row, reading, lines[0]);
-}
-
-// A row of the table's values: two or more cells to see, and no header or
-// footer.
-bool TablePass::HoldsValues(const TableRow& row) const {
-  std::size_t visible = 0;
-  for (std::size_t c = 0; c < row.cells.count; ++c) {
-    const std::string_view text = WithoutInvisibleEnds(row.cells.at(c).text, kCp932).text;
-    if (text.empty()) continue;
-    if (IsFooter(text, kCp932)) return false;
-    ++visible;
-  }
-  return visible >= 2 && !IsHeaderRow(row.cells, kCp932);
 }
 
 void TablePass::ReportOverflow(std::int32_t line) {

@@ -56,7 +56,6 @@ class TablePass {
   FixedReading TryFixed(const TableRow& row, const RowReading& reading, const PupilReading& pupil);
   void NoteRecord(std::int32_t line, std::int32_t slot, const PupilReading* pupil);
   void ReportOverflow(std::int32_t line);
-  bool HoldsValues(const TableRow& row) const;
 
   // A finding at line `line` of this table.
   void Report(Kind kind, std::int32_t line, bool mended, const Message& message,

@@ -58,6 +58,10 @@ TEST(TableFormatTest, TellsHowATableWasSaved) {
       {Utf16(u"番号,氏名\r\n1,山田\r\n", false, true), TableFormat::kUtf16Be, false},
       {Utf16(u"1,山田,3A,80\r\n2,佐藤,3B,70\r\n", true, false), TableFormat::kUtf16Le, false},
       {Utf16(u"1\t山田\t3A\t80\r\n", false, false), TableFormat::kUtf16Be, true},
+      // Kana names with ideographic spaces, whose low bytes are NULs too.
+      {Utf16(u"1,2024,伊藤　悠真,イトウ　ユウマ,○\r\n2,2025,山崎　凛,ヤマザキ　リン,○\r\n", true,
+             false),
+       TableFormat::kUtf16Le, false},
       // Workbooks.
       {zip + std::string(22, '\0') + "[Content_Types].xml", TableFormat::kXlsx, false},
       {zip + std::string(22, '\0') + "mimetypeapplication/vnd.oasis.opendocument.spreadsheet",

@@ -30,6 +30,8 @@ import report
 LETTERS = "ABCD"
 ANY = None  # in an accepted place: any line
 NEVER_FIXED = {k for k, kind in generator.KINDS.items() if not kind.fixable}
+# How a place says that a person has more than one line in a table.
+TWICE_IN_A_TABLE = " times in one table"
 
 
 # ---------------------------------------------------------- the truth ---
@@ -173,7 +175,7 @@ def compare(readings, rows, lenient=None):
                 exam, score = row.columns[t]
                 loose = lenient.get(t, ())
                 if len(ps) > 1:
-                    differ(t, p.line, "%s is %d times in one table%s; the report keeps one" % (
+                    differ(t, p.line, ("%s is %d" + TWICE_IN_A_TABLE + "%s; the report keeps one") % (
                         p.name, len(ps), "" if len({p.exam for p in ps}) == 1 else " with other exam numbers"))
                 elif not ((reading.shows_exam(exam, p.exam) or "exam" in loose)
                           and (reading.shows_score(score, p.score) or "score" in loose)):
@@ -800,7 +802,9 @@ def fix_property(opts, ts, truth, folder, judgement, result):
         if place.optional:
             continue
         kinds = kinds_of_place(ts, place, refixed.readings, whole_person=True)
-        if kinds & NEVER_FIXED:
+        # Two lines of one name and code in a table (namesakes the layout
+        # brings together, as by a code of 男 and 女) need a judgement.
+        if kinds & NEVER_FIXED or TWICE_IN_A_TABLE in place.why:
             excused.append(place)
         else:
             fail("after --fix the report still differs at %s: %s"
