@@ -100,6 +100,7 @@ void StartCheck(CheckState& state, CheckOutcome& outcome, std::span<const std::s
   state.counters = RunCounters{};
   state.as_is.counters = RunCounters{};
   state.as_is.stop = {};
+  state.as_is.overflowed = false;
   state.overflow_reported = false;
   state.choices = CodeChoices{};
   state.findings.Reset(listener);

@@ -87,6 +87,7 @@ struct Simulation {
   RecordStore store;
   RunCounters counters;
   StopPoint stop;
+  bool overflowed = false;  // a line found the store full
 };
 
 struct CheckState {

@@ -81,13 +81,14 @@ void CheckTwiceInTables(CheckState& state, std::span<const std::int16_t> all, co
     // Lines of one number are one pupil; where the table has no numbers,
     // nothing tells them apart either.
     const std::int32_t first_number = state.store.examno[static_cast<std::size_t>(lines[0])];
-    const bool one_number = TableOf(state, t).columns.lacks(Role::kExamNumber) ||
-                            std::all_of(lines.begin(), lines.end(), [&](std::int16_t r) {
-                              return state.store.examno[static_cast<std::size_t>(r)] == first_number;
-                            });
-    const Message message(one_number ? say::kDuplicate : say::kNamesakes,
-                          {Arg::ProgramText(TableLetter(t)), name, code,
-                           static_cast<std::int64_t>(count)});
+    const bool one_number =
+        TableOf(state, t).columns.lacks(Role::kExamNumber) ||
+        std::all_of(lines.begin(), lines.end(), [&](std::int16_t r) {
+          return state.store.examno[static_cast<std::size_t>(r)] == first_number;
+        });
+    const Message message(
+        one_number ? say::kDuplicate : say::kNamesakes,
+        {Arg::ProgramText(TableLetter(t)), name, code, static_cast<std::int64_t>(count)});
     ReportRecords(state, one_number ? Kind::kDuplicate : Kind::kNamesakes, 0, message, lines,
                   false);
   }
@@ -151,10 +152,10 @@ void CheckKeys(CheckState& state, std::int32_t stored) {
     const std::span<const std::int16_t> all(records.data(), count);
     converted |= GatherMixedEncodings(state, all, mixed_count);
     if (count > static_cast<std::size_t>(kMaxRecordsPerExaminee)) {
-      ReportRecords(state, Kind::kMoreThanFour, 0,
-                    Message(say::kMoreThanFour,
-                            {Text(name), Text(code), static_cast<std::int64_t>(count)}),
-                    all, false, /*stops=*/true);
+      ReportRecords(
+          state, Kind::kMoreThanFour, 0,
+          Message(say::kMoreThanFour, {Text(name), Text(code), static_cast<std::int64_t>(count)}),
+          all, false, /*stops=*/true);
     }
     // Pupils that a person tells apart but the cut made one.
     const RecordFacts& first_facts = state.facts[first];
@@ -230,15 +231,15 @@ void CheckSplits(CheckState& state, std::int32_t stored) {
       }
     }
     const auto first = static_cast<std::size_t>(group[0]);
-    const Visible name = WithoutInvisibleEnds(TrimTrailingBlanks(View(state.store.name[first])),
-                                              kCp932);
-    const Visible code = WithoutInvisibleEnds(TrimTrailingBlanks(View(state.store.birth[first])),
-                                              kCp932);
-    ReportRecords(state, Kind::kSplit, mended_by,
-                  Message(say::kSplit, {Text(name.text), Text(code.text),
-                                        Arg(mended_by != 0 ? say::kSplitFixable
-                                                           : say::kSplitWidth)}),
-                  group, true);
+    const Visible name =
+        WithoutInvisibleEnds(TrimTrailingBlanks(View(state.store.name[first])), kCp932);
+    const Visible code =
+        WithoutInvisibleEnds(TrimTrailingBlanks(View(state.store.birth[first])), kCp932);
+    ReportRecords(
+        state, Kind::kSplit, mended_by,
+        Message(say::kSplit, {Text(name.text), Text(code.text),
+                              Arg(mended_by != 0 ? say::kSplitFixable : say::kSplitWidth)}),
+        group, true);
   }
 }
 
@@ -247,7 +248,8 @@ void CheckSplits(CheckState& state, std::int32_t stored) {
 // tallyweave stores none of them.
 void CountShown(CheckState& state, CheckOutcome& outcome) {
   outcome.records = 0;
-  for (std::int32_t t = 1; t <= outcome.table_count; ++t) outcome.records += TableOf(outcome, t).records;
+  for (std::int32_t t = 1; t <= outcome.table_count; ++t)
+    outcome.records += TableOf(outcome, t).records;
   outcome.examinees = 0;
   for (std::int32_t key = 0; key < state.index.key_count(); ++key) {
     for (std::int32_t r = state.index.first_record(key); r != KeyIndex::kNoRecord;

@@ -84,6 +84,7 @@ TakenLine SimulateLine(CheckState& state, const LineBuffer& line, std::int32_t t
   if (taken.outcome == LineOutcome::kMalformed || taken.outcome == LineOutcome::kOverflow) {
     if (as_is.stop.phase == StopPhase::kNone) as_is.stop = {StopPhase::kReading, t, line_number};
     if (taken.outcome == LineOutcome::kMalformed) --as_is.counters.nrec;
+    if (taken.outcome == LineOutcome::kOverflow) as_is.overflowed = true;
   }
   return taken;
 }
@@ -219,8 +220,8 @@ bool ReadRows(Platform& platform, CheckState& state, CheckOutcome& outcome, std:
   // A converted text has a line of the CSV for each of its own lines, but
   // for UTF-16, whose bytes tallyweave cuts into other lines.
   const bool converted = AsCsvSource::Converts(table.format);
-  const bool lines_correspond = table.format.format != TableFormat::kUtf16Le &&
-                                table.format.format != TableFormat::kUtf16Be;
+  const bool lines_correspond =
+      table.format.format != TableFormat::kUtf16Le && table.format.format != TableFormat::kUtf16Be;
   FileHandle raw_file = kNoFile;
   if (converted && lines_correspond) {
     raw_file = OpenTable(platform, table, t, outcome);
@@ -345,9 +346,8 @@ void ReportFormat(CheckState& state, std::int32_t t) {
   }
   if (table.format.separated_by_tabs && table.format_lines > 0) {
     ReportTable(state, t, Kind::kTabs, true,
-                table.first_stop_as_is != 0
-                    ? Message(say::kTabSeparated, {table.first_stop_as_is})
-                    : Message(say::kTabSeparatedPassed, {}));
+                table.first_stop_as_is != 0 ? Message(say::kTabSeparated, {table.first_stop_as_is})
+                                            : Message(say::kTabSeparatedPassed, {}));
   }
 }
 
@@ -380,7 +380,7 @@ void ReportColumns(CheckState& state, std::int32_t t) {
       return;
     case TableColumns::Layout::kSubjects: {
       // The subjects' titles, as the table writes them.
-      std::array<char, TableColumns::kMaxSubjects * (kTitleBytes + 2)> list{};
+      std::array<char, TableColumns::kMaxSubjects*(kTitleBytes + 2)> list{};
       std::size_t size = 0;
       const std::size_t listed = std::min(columns.subject_count, columns.subjects.size());
       for (std::size_t s = 0; s < listed; ++s) {
@@ -402,8 +402,9 @@ void ReportColumns(CheckState& state, std::int32_t t) {
   const ColumnRoles& roles = columns.roles;
   const bool header = columns.header_line != 0;
   const bool code = columns.meant.has(Role::kCode);
-  const Phrase* advice = header ? (code ? &say::kPutInOrder : &say::kPutInOrderNoCode)
-                                : (code ? &say::kPutInOrderByNumber : &say::kPutInOrderByNumberNoCode);
+  const Phrase* advice = header
+                             ? (code ? &say::kPutInOrder : &say::kPutInOrderNoCode)
+                             : (code ? &say::kPutInOrderByNumber : &say::kPutInOrderByNumberNoCode);
   if (!columns.meant.has(Role::kName)) {
     advice = &say::kNoNameColumn;
   } else if (!columns.meant.has(Role::kScore)) {
@@ -413,14 +414,14 @@ void ReportColumns(CheckState& state, std::int32_t t) {
   }
   const bool few = columns.cells < static_cast<std::int32_t>(kRoleCount);
   const bool mended = columns.copy_reorders;
-  ReportTable(state, t, Kind::kColumns, mended,
-              Message(few ? say::kColumnsFew : say::kColumnsOther,
-                      {Arg(*advice), MeantColumn(roles, Role::kExamNumber, header),
-                       MeantColumn(roles, Role::kName, header),
-                       MeantColumn(roles, Role::kCode, header),
-                       MeantColumn(roles, Role::kScore, header),
-                       Arg(mended ? say::kFixDoesThis : say::kNothing), columns.cells}),
-              &roles);
+  ReportTable(
+      state, t, Kind::kColumns, mended,
+      Message(few ? say::kColumnsFew : say::kColumnsOther,
+              {Arg(*advice), MeantColumn(roles, Role::kExamNumber, header),
+               MeantColumn(roles, Role::kName, header), MeantColumn(roles, Role::kCode, header),
+               MeantColumn(roles, Role::kScore, header),
+               Arg(mended ? say::kFixDoesThis : say::kNothing), columns.cells}),
+      &roles);
 }
 
 }  // namespace
@@ -473,8 +474,8 @@ bool ReadTable(Platform& platform, CheckState& state, CheckOutcome& outcome, std
     const TableState& earlier = TableOf(state, other);
     if (!table.identified || !earlier.identified || !(table.id == earlier.id)) continue;
     ReportTable(state, t, Kind::kSameFile, false,
-                Message(say::kSameFile, {Arg::ProgramText(TableLetter(other)),
-                                         Arg::FileName(earlier.name)}));
+                Message(say::kSameFile,
+                        {Arg::ProgramText(TableLetter(other)), Arg::FileName(earlier.name)}));
   }
   if (table.name.size() > kFileNameLength) {
     Finding finding;

@@ -56,6 +56,11 @@ void TablePass::Row(const TableRow& row, std::span<const LineTaken> lines) {
 }
 
 void TablePass::ReportOverflow(std::int32_t line) {
+  // Tallyweave overflows where the tables as they stand hold too many
+  // records. Tables read otherwise than they look may store fewer: the
+  // store fills only once they are mended, and the check of the mended
+  // tables tells it then.
+  if (!state_.as_is.overflowed) return;
   // Every line after the 5000th would overflow: the first says it.
   if (std::exchange(state_.overflow_reported, true)) return;
   Report(Kind::kStop, line, false, Message(say::kOverflow, {}), /*stops=*/true);

@@ -112,8 +112,7 @@ TEST(CheckTest, ACopyThatCannotBeWrittenLeavesNothingAndEndsWithStatus2) {
       {"the partial file cannot be made",
        [](UserPlatform& p) { p.RefuseOpen("a.fixed.csv.partial", PosixError(ENOSPC)); },
        "a.fixed.csv cannot be written (No space left on device)."},
-      {"the disk fills midway",
-       [](UserPlatform& p) { p.LimitNewFile("a.fixed.csv.partial", 10); },
+      {"the disk fills midway", [](UserPlatform& p) { p.LimitNewFile("a.fixed.csv.partial", 10); },
        "a.fixed.csv cannot be written (No space left on device)."},
   };
   const std::string table = Sjis("1,\"山田\",3A,80\r\n") + std::string(30000, '\n');
@@ -155,8 +154,7 @@ TEST(CheckTest, OutputThatCannotBeWrittenEndsWithStatus2) {
     platform.AddFile("a.csv", Sjis("1,山田,3A,80\r\n"));
     platform.FailStandardOutput(PosixError(ENOSPC));
     EXPECT_EQ(Check(platform, {"--english", listing, "a.csv"}), kCheckCannotRun) << listing;
-    EXPECT_EQ(platform.error_output(),
-              "tallyweave-check: write error: No space left on device\n")
+    EXPECT_EQ(platform.error_output(), "tallyweave-check: write error: No space left on device\n")
         << listing;
   }
 }
@@ -189,6 +187,36 @@ TEST(CheckTest, PlacesAndDataDoNotDependOnTheWords) {
   EXPECT_TRUE(Contains(data, R"("kind":"score")")) << data;
 }
 
+// Tallyweave stops for a full store only where the tables as they stand
+// fill it. A table whose columns it mixes up stores nothing: together with
+// it the tables fit, and only its mended copy would fill the store.
+TEST(CheckTest, TheStoreOverflowsAsTheTablesStand) {
+  const auto places = [](bool first_name_first) {
+    std::string a = first_name_first ? "氏名,受験番号,組,得点\r\n" : "受験番号,氏名,組,得点\r\n";
+    std::string b;
+    for (int i = 1; i <= 3000; ++i) {
+      const std::string n = std::to_string(i);
+      // A name without digits, which tallyweave would read as a number.
+      std::string name = "生徒";
+      for (const char digit : n) {
+        name += std::string_view("０１２３４５６７８９")
+                    .substr(3 * static_cast<std::size_t>(digit - '0'), 3);
+      }
+      a += first_name_first ? name + "," + n + ",1,50\r\n" : n + "," + name + ",1,50\r\n";
+      b += n + ",B" + n + ",1,60\r\n";
+    }
+    UserPlatform platform;
+    platform.AddFile("a.csv", Sjis(a));
+    platform.AddFile("b.csv", b);
+    Check(platform, {"--places", "a.csv", "b.csv"});
+    return platform.console_output();
+  };
+  const std::string mixed_up = places(true);
+  EXPECT_TRUE(Contains(mixed_up, "\tA\t0\tcolumns\n")) << mixed_up;
+  EXPECT_FALSE(Contains(mixed_up, "\tstop")) << mixed_up;
+  EXPECT_TRUE(Contains(places(false), "\tB\t2001\tstop")) << places(false);
+}
+
 // No name makes a line of its own in the listing for scripts: a table named
 // with a line break and tabs cannot forge a summary, nor drive a terminal.
 TEST(CheckTest, NamesInThePlacesListingAreEscaped) {
@@ -197,7 +225,8 @@ TEST(CheckTest, NamesInThePlacesListingAreEscaped) {
   platform.AddFile(name, Sjis("1,\"山田\",3A,80\r\n"));
   EXPECT_EQ(Check(platform, {"--places", "--fix", name}), kCheckFindings);
   const std::string& listing = platform.console_output();
-  EXPECT_TRUE(Contains(listing, "answer\tA\tnl\\x0Asummary\\x090\\x090\\x0A\\x1B]0;x\\x07.fixed.csv\n"))
+  EXPECT_TRUE(
+      Contains(listing, "answer\tA\tnl\\x0Asummary\\x090\\x090\\x0A\\x1B]0;x\\x07.fixed.csv\n"))
       << listing;
   EXPECT_EQ(listing.find("\nsummary"), listing.rfind("\nsummary")) << listing;
 }

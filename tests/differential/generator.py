@@ -422,15 +422,19 @@ class Builder:
     def rows_of(self, pupil):
         return [r for t in self.tables for r in t.pupil_rows() if r.pupil is pupil]
 
-    def pick_row(self, table=None, tables_seen=None):
+    def pick_row(self, table=None, tables_seen=None, needs=()):
         """An untouched pupil row, in the table given (else any), of a pupil
-        in at least two tables (tables_seen="multi") or one only ("single")."""
+        in at least two tables (tables_seen="multi") or one only ("single"),
+        in a table that has the columns `needs` (a variant of a score in a
+        roster would change nothing a person reads)."""
         seen_in = {}
         for t in self.tables:
             for row in t.pupil_rows():
                 seen_in.setdefault(id(row.pupil), set()).add(id(t))
         candidates = []
         for t in ([table] if table else self.tables):
+            if not all(role in t.columns for role in needs):
+                continue
             for row in t.pupil_rows():
                 if id(row) in self.touched:
                     continue
@@ -468,7 +472,7 @@ class Builder:
 # None when the set offers no place for the kind.
 
 def apply_exam_fullwidth(b):
-    t, row = b.pick_row()
+    t, row = b.pick_row(needs=("exam", "score"))
     if not row:
         return None
     cell = t.cell(row, "exam")
@@ -481,7 +485,7 @@ def apply_exam_fullwidth(b):
 
 
 def apply_exam_empty(b):
-    t, row = b.pick_row()
+    t, row = b.pick_row(needs=("exam", "score"))
     if not row:
         return None
     t.cell(row, "exam").text = ""
@@ -493,7 +497,7 @@ def apply_exam_empty(b):
 
 
 def apply_exam_zero(b):
-    t, row = b.pick_row()
+    t, row = b.pick_row(needs=("exam",))
     if not row:
         return None
     t.cell(row, "exam").text = "0"
@@ -501,7 +505,7 @@ def apply_exam_zero(b):
 
 
 def apply_absent_word(b):
-    t, row = b.pick_row()
+    t, row = b.pick_row(needs=("score",))
     if not row:
         return None
     t.cell(row, "score").text = b.rng.choice(["欠席", "欠", "欠試", "未受験", "病欠", "公欠",
@@ -510,7 +514,7 @@ def apply_absent_word(b):
 
 
 def apply_score_empty(b):
-    t, row = b.pick_row()
+    t, row = b.pick_row(needs=("score",))
     if not row:
         return None
     t.cell(row, "score").text = ""
@@ -536,7 +540,7 @@ def apply_missing_cells(b):
 
 
 def apply_name_linebreak(b):
-    t, row = b.pick_row()
+    t, row = b.pick_row(needs=("name",))
     if not row:
         return None
     cell = t.cell(row, "name")
@@ -546,7 +550,7 @@ def apply_name_linebreak(b):
 
 
 def apply_name_leading_blank(b):
-    t, row = b.pick_row(tables_seen="multi")
+    t, row = b.pick_row(tables_seen="multi", needs=("name",))
     if not row:
         return None
     t.cell(row, "name").pre = " "
@@ -554,7 +558,7 @@ def apply_name_leading_blank(b):
 
 
 def apply_name_leading_blank_single(b):
-    t, row = b.pick_row(tables_seen="single")
+    t, row = b.pick_row(tables_seen="single", needs=("name",))
     if not row:
         return None
     t.cell(row, "name").pre = " "
@@ -573,7 +577,7 @@ def apply_trailing_ideographic(b):
 
 
 def apply_minus_ime(b):
-    t, row = b.pick_row()
+    t, row = b.pick_row(needs=("score",))
     if not row:
         return None
     t.cell(row, "score").text = b.rng.choice("ー－−") + b.rng.choice(["1", "1", "１"])
@@ -658,7 +662,7 @@ def apply_quote_text_cells(b):
 
 
 def apply_quoted_comma(b):
-    t, row = b.pick_row()
+    t, row = b.pick_row(needs=("name",))
     if not row or t.separator != ",":
         return None  # a comma would make a tab-separated table comma-separated
     cell = t.cell(row, "name")
@@ -720,7 +724,7 @@ def apply_cut_collision(b):
 
 
 def apply_fullwidth_code(b):
-    t, row = b.pick_row(tables_seen="multi")
+    t, row = b.pick_row(tables_seen="multi", needs=("code",))
     if not row or not row.pupil.code or not row.pupil.code.isascii():
         return None
     t.cell(row, "code").text = fullwidth_ascii(row.pupil.code)
@@ -833,7 +837,7 @@ def apply_exam_over_7(b):
 
 
 def apply_exam_prefixed(b):
-    t, row = b.pick_row()
+    t, row = b.pick_row(needs=("exam",))
     if not row:
         return None
     cell = t.cell(row, "exam")
@@ -844,7 +848,7 @@ def apply_exam_prefixed(b):
 
 
 def apply_exponent(b):
-    t, row = b.pick_row()
+    t, row = b.pick_row(needs=("score",))
     if not row:
         return None
     value = b.rng.choice([100.0, 100.0, 85.0, 92.5])
@@ -853,7 +857,7 @@ def apply_exponent(b):
 
 
 def apply_score_fullwidth(b):
-    t, row = b.pick_row()
+    t, row = b.pick_row(needs=("score",))
     if not row:
         return None
     cell = t.cell(row, "score")
@@ -885,7 +889,7 @@ def apply_quoted_numbers(b):
 
 
 def apply_score_unit(b):
-    t, row = b.pick_row()
+    t, row = b.pick_row(needs=("score",))
     if not row:
         return None
     cell = t.cell(row, "score")
@@ -896,7 +900,7 @@ def apply_score_unit(b):
 
 
 def apply_plus_sign(b):
-    t, row = b.pick_row()
+    t, row = b.pick_row(needs=("score",))
     if not row:
         return None
     cell = t.cell(row, "score")
@@ -907,7 +911,7 @@ def apply_plus_sign(b):
 
 
 def apply_score_fullwidth_zero(b):
-    t, row = b.pick_row()
+    t, row = b.pick_row(needs=("score",))
     if not row:
         return None
     t.cell(row, "score").text = "０"
@@ -971,7 +975,7 @@ def apply_ctrl_z_end(b):
 
 
 def apply_code_cut_ideographic(b):
-    t, row = b.pick_row()
+    t, row = b.pick_row(needs=("code",))
     if not row:
         return None
     code = row.pupil.code
@@ -1009,7 +1013,7 @@ def apply_remarks_column(b):
 
 
 def apply_long_decimals(b):
-    t, row = b.pick_row()
+    t, row = b.pick_row(needs=("score",))
     if not row:
         return None
     value = b.rng.randint(30, 95) + b.rng.choice([1, 2]) / 3
@@ -1018,7 +1022,7 @@ def apply_long_decimals(b):
 
 
 def apply_name_deleted(b):
-    t, row = b.pick_row()
+    t, row = b.pick_row(needs=("name",))
     if not row:
         return None
     # A pupil who left: the name is gone, the number and class stay.
@@ -1307,7 +1311,7 @@ def apply_stats(kind, regions):
 
 
 def apply_namesakes(b):
-    t, row = b.pick_row()
+    t, row = b.pick_row(needs=("exam",))
     if not row or t.format != "csv" or "exam" not in t.columns or not t.cell(row, "exam").text.isdigit():
         return None
     # Another pupil of the same name and code: a twin, or a common name in a
@@ -1327,7 +1331,7 @@ LONG_QUOTED_NAMES = ["大手町ＪＡビル（地階・階層不明）", "山田
 
 
 def apply_long_quoted_name(b):
-    t, row = b.pick_row()
+    t, row = b.pick_row(needs=("name",))
     if not row or t.separator != ",":
         return None
     rows = set_pupil_everywhere(b, row.pupil, name=b.rng.choice(LONG_QUOTED_NAMES))
@@ -1338,7 +1342,7 @@ def apply_long_quoted_name(b):
 
 
 def apply_score_word(b):
-    t, row = b.pick_row()
+    t, row = b.pick_row(needs=("score",))
     if not row or "score" not in t.columns:
         return None
     t.cell(row, "score").text = b.rng.choice(["教員", "見学", "転出", row.pupil.kana.split(" ")[0] or "ヤマダ"])
