@@ -313,8 +313,16 @@ class PosixPlatform final : public Platform, public PersonConsole {
   }
 
   OpenResult CreatePartialFile(std::string_view name) override {
+    // The ending signals wait until the handler knows the file: one that
+    // came between its creation and the handler would leave it behind.
+    sigset_t ending;
+    sigset_t previous;
+    ::sigemptyset(&ending);
+    for (const int signal_number : kEndingSignals) ::sigaddset(&ending, signal_number);
+    ::sigprocmask(SIG_BLOCK, &ending, &previous);
     const OpenResult created = CreateNewFile(name);
     if (created.error.ok()) WatchPartial(PathName(name).c_str());
+    ::sigprocmask(SIG_SETMASK, &previous, nullptr);
     return created;
   }
 

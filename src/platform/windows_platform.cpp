@@ -258,8 +258,10 @@ class WindowsPlatform final : public Platform, public PersonConsole {
   }
 
   OpenResult CreatePartialFile(std::string_view name) override {
-    const OpenResult created = CreateNewFile(name);
-    if (!created.error.ok()) return created;
+    // The handler knows the file before it exists: a Ctrl+C that came
+    // between its creation and the handler would leave it behind. The name
+    // is the check's own, so a file it might delete in that moment is a
+    // partial file left by an earlier check.
     const WideName path(name);
     const std::wstring_view wide(path.c_str());
     if (wide.size() < std::size(g_partial_path)) {
@@ -268,6 +270,8 @@ class WindowsPlatform final : public Platform, public PersonConsole {
       g_partial_set = 1;
       ::SetConsoleCtrlHandler(RemovePartialOnEnd, TRUE);
     }
+    const OpenResult created = CreateNewFile(name);
+    if (!created.error.ok()) ForgetPartial();
     return created;
   }
 
