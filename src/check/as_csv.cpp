@@ -87,9 +87,8 @@ void AsCsvSource::Convert(std::string_view bytes) {
         const auto first = static_cast<unsigned char>(pending_[0]);
         const auto second = static_cast<unsigned char>(pending_[1]);
         pending_size_ = 0;
-        const std::uint16_t unit =
-            little ? static_cast<std::uint16_t>(first | (second << 8))
-                   : static_cast<std::uint16_t>((first << 8) | second);
+        const std::uint16_t unit = little ? static_cast<std::uint16_t>(first | (second << 8))
+                                          : static_cast<std::uint16_t>((first << 8) | second);
         if (unit >= 0xD800 && unit <= 0xDBFF) {
           if (high_surrogate_ != 0) Character(0);
           high_surrogate_ = unit;
@@ -137,7 +136,8 @@ void AsCsvSource::ConvertUtf8(std::string_view bytes) {
     std::array<char, 8> stitched{};
     const std::size_t added = std::min<std::size_t>(bytes.size(), 4);
     std::copy_n(pending_.begin(), pending_size_, stitched.begin());
-    std::copy_n(bytes.begin(), added, stitched.begin() + static_cast<std::ptrdiff_t>(pending_size_));
+    std::copy_n(bytes.begin(), added,
+                stitched.begin() + static_cast<std::ptrdiff_t>(pending_size_));
     const std::string_view held(stitched.data(), pending_size_ + added);
     std::size_t at = 0;
     while (at < pending_size_) {
@@ -274,6 +274,30 @@ void AsCsvSource::EndCell(char ending) {
   } else if (ending != '\0') {
     Out(std::string_view(&ending, 1));
   }
+}
+
+std::size_t AsUtf8Line(std::string_view prefix, std::string_view line, std::span<char> out) {
+  std::size_t size = std::min(prefix.size(), out.size());
+  std::copy_n(prefix.begin(), size, out.begin());
+  std::array<char, 4> character{};
+  while (!line.empty()) {
+    const Cp932Character decoded = DecodeCp932(line);
+    std::size_t length = 0;
+    if (line.front() == kNoShiftJisMark) {
+      length = EncodeUtf8(U'\uFFFD', character.data());
+    } else if (decoded.code_point != 0) {
+      length = EncodeUtf8(decoded.code_point, character.data());
+    } else {
+      // No character of Shift_JIS, so none the table held either: as it is.
+      length = std::min(decoded.length, line.size());
+      std::copy_n(line.begin(), length, character.begin());
+    }
+    if (size + length > out.size()) break;
+    std::copy_n(character.begin(), length, out.begin() + static_cast<std::ptrdiff_t>(size));
+    size += length;
+    line.remove_prefix(std::min(decoded.length, line.size()));
+  }
+  return size;
 }
 
 }  // namespace tw

@@ -32,6 +32,13 @@ namespace tw {
 // which no table holds for a reason.
 inline constexpr char kNoShiftJisMark = '\x7F';
 
+// Writes `line`, a line of a table read as a Shift_JIS CSV, as a UTF-8
+// table holds it, after `prefix` (a byte order mark), to `out`, and returns
+// the bytes written: no more than `out` holds, of whole characters. A
+// character marked kNoShiftJisMark is written as three bytes, the length of
+// most characters that Shift_JIS lacks.
+std::size_t AsUtf8Line(std::string_view prefix, std::string_view line, std::span<char> out);
+
 class AsCsvSource final : public ByteSource {
  public:
   // Starts converting `source`, a table of `format`, writing characters

@@ -55,9 +55,12 @@ struct RecordFacts {
   // The record tallyweave stores of the same line of the table as it is,
   // where the table reads otherwise once saved as a CSV; -1 when none.
   std::int32_t as_is = -1;
-  // The line reads otherwise as it is than once saved as a CSV, and a
-  // finding names it for a reason of its own.
-  bool read_otherwise = false;
+  // The line reads otherwise as it is than once saved as a CSV (its
+  // columns as they stand); in a UTF-8 table, it reads otherwise in the
+  // table's encoding than in Shift_JIS, all else mended; a finding names it
+  // for a reason of its own.
+  bool saved_otherwise = false;
+  bool encoded_otherwise = false;
   bool has_finding = false;
 };
 
@@ -71,9 +74,12 @@ struct TableState {
   UnencodableCharacters unencodable;
   // Lines tallyweave reads otherwise in the table as it is than once it is
   // saved as a CSV in Shift_JIS, and that have no finding of their own; the
-  // first of them. (Stored lines are counted over all tables.)
+  // first of them. (Stored lines are counted over all tables.) Of a UTF-8
+  // table, the lines its encoding alone makes read otherwise, likewise.
   std::int32_t format_lines = 0;
   std::int32_t first_format_line = 0;
+  std::int32_t encoding_lines = 0;
+  std::int32_t first_encoding_line = 0;
   std::int32_t first_stop_as_is = 0;  // the first line that stops tallyweave, as it is
   // Pupils whose stored name or code holds what a copy drops (blanks at the
   // ends, quotation marks): alone they may differ from nobody, but once

@@ -93,6 +93,15 @@ bool Stops(const TakenLine& taken) {
   return taken.outcome == LineOutcome::kMalformed || taken.outcome == LineOutcome::kOverflow;
 }
 
+// Two records show alike in the report.
+bool SameRecord(const RecordStore& a, std::int32_t a_slot, const RecordStore& b,
+                std::int32_t b_slot) {
+  const auto i = static_cast<std::size_t>(a_slot);
+  const auto j = static_cast<std::size_t>(b_slot);
+  return a.name[i] == b.name[j] && a.birth[i] == b.birth[j] && a.examno[i] == b.examno[j] &&
+         BitCast<std::uint32_t>(a.score[i]) == BitCast<std::uint32_t>(b.score[j]);
+}
+
 // Whether tallyweave reads the line `saved` (the line as the table will be
 // saved, its columns as they stand) otherwise than it read `as_is` into
 // its store's record `as_is_slot`: how the table was saved changes what the
@@ -105,12 +114,45 @@ bool SavedOtherwise(CheckState& state, const LineBuffer& saved, std::int32_t t,
   if (as_is.outcome == LineOutcome::kOverflow) return false;
   if (as_is.outcome != taken.outcome) return true;
   if (taken.outcome != LineOutcome::kStored) return false;
-  const auto a = static_cast<std::size_t>(as_is_slot);
-  const RecordStore& was = state.as_is.store;
-  const RecordStore& now = state.trial_store;
-  return was.name[a] != now.name[0] || was.birth[a] != now.birth[0] ||
-         was.examno[a] != now.examno[0] ||
-         BitCast<std::uint32_t>(was.score[a]) != BitCast<std::uint32_t>(now.score[0]);
+  return !SameRecord(state.as_is.store, as_is_slot, state.trial_store, 0);
+}
+
+// Whether tallyweave reads `line` (a whole line of the row as the check
+// judges it: the table saved as a Shift_JIS CSV, its columns in order)
+// otherwise in UTF-8, as the table holds it, than it read `judged` into its
+// store's record `judged_slot`: the table's encoding alone changes what the
+// report shows of the line.
+bool EncodedOtherwise(CheckState& state, const TableState& table, std::string_view line,
+                      std::int32_t line_number, std::int32_t t, const TakenLine& judged,
+                      std::int32_t judged_slot) {
+  // What the loader sees of the line: its first bytes, and blanks after.
+  LineBuffer in_utf8;
+  in_utf8.fill(' ');
+  const bool bom = table.format.byte_order_mark && line_number == 1;
+  AsUtf8Line(bom ? "\xEF\xBB\xBF" : "", line, in_utf8);
+  RunCounters counters;
+  const TakenLine taken = TakeLine(in_utf8, t, state.trial_store, counters);
+  if (judged.outcome == LineOutcome::kOverflow) return false;
+  if (taken.outcome != judged.outcome) return true;
+  if (taken.outcome != LineOutcome::kStored) return false;
+  return !SameRecord(state.store, judged_slot, state.trial_store, 0);
+}
+
+// Line `l` of `row`, whole.
+std::string_view LineOf(const TableRow& row, std::size_t l) {
+  std::string_view text = row.text;
+  for (; l > 0; --l) {
+    const std::size_t end = text.find('\n');
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+  }
+  return text.substr(0, text.find('\n'));
+}
+
+// Counts line `line` (none when 0) among `count` lines, whose first is
+// `first`.
+void CountLine(std::int32_t& count, std::int32_t& first, std::int32_t line) {
+  if (line == 0) return;
+  if (count++ == 0 || line < first) first = line;
 }
 
 // Reads the whole file for its format.
@@ -168,9 +210,12 @@ const TableRow& InOrder(CheckState& state, const TableState& table, const TableR
   TableRow& out = state.reordered;
   // A table without exam numbers: the line's number stands in for one, so
   // that its pupils are read as a person reads them (no finding is made of
-  // the exam number it lacks).
+  // the exam number it lacks). A row without a name is nobody's.
   FixedText<16> stand_in;
-  if (HoldsValues(row.cells, TableEncoding::kCp932)) stand_in.Append(row.first_line);
+  const bool named =
+      !WithoutInvisibleEnds(row.cells.at(columns.meant.of(Role::kName)).text, TableEncoding::kCp932)
+           .text.empty();
+  if (named && HoldsValues(row.cells, TableEncoding::kCp932)) stand_in.Append(row.first_line);
   const std::size_t size =
       ReorderRow(row, CopyOrder::Of(columns.meant), stand_in.view(), state.reordered_text);
   out.first_line = row.first_line;
@@ -234,9 +279,14 @@ bool ReadRows(Platform& platform, CheckState& state, CheckOutcome& outcome, std:
   TablePass pass(state, outcome, t);
   std::array<LineTaken, kRowLines> lines;
   LineBuffer raw_line;
-  std::int32_t unstored_otherwise = 0;  // a line of the row read otherwise, not stored
+  // A line of the row read otherwise, not stored: saved as it is, and in
+  // the table's encoding.
+  std::int32_t unstored_saved = 0;
+  std::int32_t unstored_encoded = 0;
+  const bool in_utf8 = table.format.format == TableFormat::kUtf8;
   while (state.rows.Next(state.row)) {
-    unstored_otherwise = 0;
+    unstored_saved = 0;
+    unstored_encoded = 0;
     for (std::size_t l = 0; l < kRowLines; ++l) {
       state.facts[static_cast<std::size_t>(std::min<std::int32_t>(
           state.counters.nrec + static_cast<std::int32_t>(l), kStoreCapacity - 1))] = RecordFacts{};
@@ -276,12 +326,16 @@ bool ReadRows(Platform& platform, CheckState& state, CheckOutcome& outcome, std:
       if (as_is.outcome == LineOutcome::kStored && stored) {
         state.facts[static_cast<std::size_t>(stored_before)].as_is = as_is_before;
       }
-      if (SavedOtherwise(state, as_written.line[l], t, as_is, as_is_before)) {
-        if (stored) {
-          state.facts[static_cast<std::size_t>(stored_before)].read_otherwise = true;
-        } else if (unstored_otherwise == 0) {
-          unstored_otherwise = line_number;
-        }
+      const bool saved = SavedOtherwise(state, as_written.line[l], t, as_is, as_is_before);
+      const bool encoded = in_utf8 && EncodedOtherwise(state, table, LineOf(row, l), line_number, t,
+                                                       taken.taken, stored_before);
+      if (stored) {
+        RecordFacts& facts = state.facts[static_cast<std::size_t>(stored_before)];
+        facts.saved_otherwise = saved;
+        facts.encoded_otherwise = encoded;
+      } else {
+        if (saved && unstored_saved == 0) unstored_saved = line_number;
+        if (encoded && unstored_encoded == 0) unstored_encoded = line_number;
       }
     }
     shown.lines = row.first_line + static_cast<std::int32_t>(row.line_count) - 1;
@@ -294,8 +348,9 @@ bool ReadRows(Platform& platform, CheckState& state, CheckOutcome& outcome, std:
         state.facts[static_cast<std::size_t>(lines[l].record_number - 1)].has_finding = true;
       }
     }
-    if (unstored_otherwise != 0 && !pass.row_reported()) {
-      if (table.format_lines++ == 0) table.first_format_line = unstored_otherwise;
+    if (!pass.row_reported()) {
+      CountLine(table.format_lines, table.first_format_line, unstored_saved);
+      CountLine(table.encoding_lines, table.first_encoding_line, unstored_encoded);
     }
   }
   if (raw_file != kNoFile) platform.CloseFile(raw_file);
@@ -326,11 +381,13 @@ void ReportFormat(CheckState& state, std::int32_t t) {
     case TableFormat::kCsv:
       break;
     case TableFormat::kUtf8:
-      if (table.format_lines == 0) break;
+      // The encoding matters where it alone makes a line read otherwise;
+      // a table of ASCII only may still be separated by tabs.
+      if (table.encoding_lines == 0) break;
       ReportTable(state, t, Kind::kEncoding, encodable,
                   Message(say::kUtf8Table,
                           {Arg(table.format.byte_order_mark ? say::kWithBom : say::kFromLine), fix,
-                           table.first_format_line}),
+                           table.first_encoding_line}),
                   nullptr, characters);
       return;  // the tabs go with it: saving as a CSV mends both
     case TableFormat::kUtf16Le:
@@ -379,8 +436,10 @@ void ReportColumns(CheckState& state, std::int32_t t) {
     case TableColumns::Layout::kTallyweaves:
       return;
     case TableColumns::Layout::kSubjects: {
-      // The subjects' titles, as the table writes them.
-      std::array<char, TableColumns::kMaxSubjects*(kTitleBytes + 2)> list{};
+      // The subjects' titles, as the table writes them, each with its
+      // separator.
+      constexpr std::size_t kListBytes = TableColumns::kMaxSubjects * (kTitleBytes + 2);
+      std::array<char, kListBytes> list{};
       std::size_t size = 0;
       const std::size_t listed = std::min(columns.subject_count, columns.subjects.size());
       for (std::size_t s = 0; s < listed; ++s) {
@@ -431,10 +490,11 @@ void ReportFormats(CheckState& state, const CheckOutcome& outcome) {
   // their own.
   for (std::int32_t r = 0; r < state.counters.nrec && r < kStoreCapacity; ++r) {
     const RecordFacts& facts = state.facts[static_cast<std::size_t>(r)];
-    if (!facts.read_otherwise || facts.has_finding) continue;
+    if (facts.has_finding) continue;
     TableState& table = TableOf(state, state.store.tableno[static_cast<std::size_t>(r)]);
-    if (table.format_lines++ == 0 || facts.line < table.first_format_line) {
-      table.first_format_line = facts.line;
+    if (facts.saved_otherwise) CountLine(table.format_lines, table.first_format_line, facts.line);
+    if (facts.encoded_otherwise) {
+      CountLine(table.encoding_lines, table.first_encoding_line, facts.line);
     }
   }
   for (std::int32_t t = 1; t <= outcome.table_count; ++t) {

@@ -43,13 +43,17 @@ void TablePass::Row(const TableRow& row, std::span<const LineTaken> lines) {
     }
     return;
   }
-  const RowReading reading = ReadRow(row.cells, ColumnMap{}, kCp932);
-  if (reading.kind != RowKind::kPupil || !table_.columns.judged_in_order()) {
+  // A row of one line stands in tallyweave's order by now; one that a line
+  // break spreads over lines keeps the table's.
+  const TableColumns& columns = table_.columns;
+  const ColumnMap map = lines.size() > 1 && !columns.is_tallyweaves() ? columns.meant : ColumnMap{};
+  const RowReading reading = ReadRow(row.cells, map, kCp932);
+  if (reading.kind != RowKind::kPupil || !columns.judged_in_order()) {
     for (std::size_t l = 0; l < lines.size(); ++l) CheckNotPupil(row, l, lines[l]);
     return;
   }
   if (lines.size() > 1) {
-    CheckLineBreak(row, lines);
+    CheckLineBreak(row, map, lines);
     return;
   }
   CheckPupil(row, reading, lines[0]);
@@ -90,7 +94,8 @@ void TablePass::CheckNotPupil(const TableRow& row, std::size_t l, const LineTake
   }
 }
 
-void TablePass::CheckLineBreak(const TableRow& row, std::span<const LineTaken> lines) {
+void TablePass::CheckLineBreak(const TableRow& row, const ColumnMap& map,
+                               std::span<const LineTaken> lines) {
   const auto count = static_cast<std::int64_t>(row.line_count);
   std::int32_t stopping_record = 0;
   std::int32_t stored_slot = -1;
@@ -111,7 +116,7 @@ void TablePass::CheckLineBreak(const TableRow& row, std::span<const LineTaken> l
     Report(Kind::kLineBreak, row.first_line, false,
            Message(say::kLineBreakStored, {count, Text(shown.name), Text(shown.code)}));
   } else {
-    const Visible name = WithoutInvisibleEnds(row.cells.at(1).text, kCp932);
+    const Visible name = WithoutInvisibleEnds(row.cells.at(map.of(Role::kName)).text, kCp932);
     Report(Kind::kLineBreak, row.first_line, false,
            Message(say::kLineBreakPassedOver, {count, Text(name.text)}));
   }
@@ -121,10 +126,12 @@ void TablePass::NoteRecord(std::int32_t line, std::int32_t slot, const PupilRead
   RecordFacts& facts = state_.facts[static_cast<std::size_t>(slot)];
   // Noted as the line was read, beside it as it is.
   const std::int32_t as_is = facts.as_is;
-  const bool read_otherwise = facts.read_otherwise;
+  const bool saved_otherwise = facts.saved_otherwise;
+  const bool encoded_otherwise = facts.encoded_otherwise;
   facts = RecordFacts{};
   facts.as_is = as_is;
-  facts.read_otherwise = read_otherwise;
+  facts.saved_otherwise = saved_otherwise;
+  facts.encoded_otherwise = encoded_otherwise;
   facts.line = line;
   if (pupil == nullptr) {
     // Who it is to a person is not known: it stands for its stored key.

@@ -42,7 +42,7 @@ class TablePass {
   void CheckPupil(const TableRow& row, const RowReading& reading, const LineTaken& line);
   void CheckCharacters(const TableRow& row, const PupilReading& pupil);
   void CheckNotPupil(const TableRow& row, std::size_t l, const LineTaken& line);
-  void CheckLineBreak(const TableRow& row, std::span<const LineTaken> lines);
+  void CheckLineBreak(const TableRow& row, const ColumnMap& map, std::span<const LineTaken> lines);
   void CheckPassedOver(const TableRow& row, const PupilReading& pupil, const FixedReading& fixed);
   void CheckMalformed(const TableRow& row, const LineTaken& line, const FixedReading& fixed);
   void CheckStored(const TableRow& row, const PupilReading& pupil, std::int32_t slot,

@@ -132,5 +132,24 @@ TEST(AsCsvTest, WritesACharacterOfTwoCodesAsTheShiftJisTablesDo) {
   EXPECT_EQ(buffer.substr(0, own.bytes), "1,\x8E\x52\x81\xE0,3A,80\n");
 }
 
+// The other way, for judging what a UTF-8 table's own encoding changes: the
+// line of the Shift_JIS copy as the table holds it in UTF-8.
+TEST(AsCsvTest, ALineOfTheCopyGoesBackToUtf8AsTheTableHoldsIt) {
+  std::string out(80, '\0');
+  const auto back = [&out](std::string_view prefix, std::string_view line, std::size_t room) {
+    return out.substr(0, AsUtf8Line(prefix, line, std::span(out.data(), room)));
+  };
+  const std::string utf8 = "1,山田ｱｲ①,3A,80";
+  EXPECT_EQ(back("", AsCsv(utf8, TableFormat::kUtf8, false, 4096).bytes, 80), utf8);
+  EXPECT_EQ(back("\xEF\xBB\xBF", Sjis("1,山"), 80),
+            "\xEF\xBB\xBF"
+            "1,山");
+  // A character Shift_JIS lacks, as three bytes; a byte that is no
+  // character, as it is.
+  EXPECT_EQ(back("", std::string("a") + kNoShiftJisMark + "\x81", 80), "a\xEF\xBF\xBD\x81");
+  // Only whole characters fit.
+  EXPECT_EQ(back("", Sjis("1,山田"), 6), "1,山");
+}
+
 }  // namespace
 }  // namespace tw

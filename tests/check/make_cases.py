@@ -251,6 +251,15 @@ CASES = {
         'a.csv': sjis([HEADER, '1,山田太郎左衛門之助,あいうえおかきくけこさしすせそ,80', '2,佐藤花子,3B,70']),
         'b.csv': utf8(['1,山田太郎左衛門之助,あいうえおかきくけこさしすせそ,80', '2,佐藤花子,3B,70']),
     }, ['a.csv', 'b.csv']),
+    # How a UTF-8 table is saved matters where its encoding alone changes a
+    # line: a name-first table with Japanese names needs both its columns
+    # and its encoding mended; a table of ASCII only separated by tabs
+    # needs only its commas.
+    'utf8_causes': ({
+        'a.csv': utf8(['氏名,学籍番号,性別,得点', 'Suzuki Aoi,1001,女,71', 'Tanaka Ren,1002,男,63'], bom=True),
+        'b.csv': utf8(['No\tName\tClass\tScore', '1001\tSuzuki Aoi\t3A\t80', '1002\tTanaka Ren\t3A\t70'],
+                      bom=True),
+    }, ['a.csv', 'b.csv']),
     # A character Shift_JIS writes two ways (≒ as 87 90 in a table saved by
     # an older program), and the same pupil in a UTF-8 table: the copy writes
     # it as the Shift_JIS table does, so the pupil keeps one row.
