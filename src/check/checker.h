@@ -81,6 +81,7 @@ struct TableState {
   std::int32_t encoding_lines = 0;
   std::int32_t first_encoding_line = 0;
   std::int32_t first_stop_as_is = 0;  // the first line that stops tallyweave, as it is
+  std::int32_t first_saved_stop = 0;  // ... and that reads otherwise saved again
   // Pupils whose stored name or code holds what a copy drops (blanks at the
   // ends, quotation marks): alone they may differ from nobody, but once
   // another table is corrected they would.

@@ -112,8 +112,14 @@ std::size_t FixRow(const TableRow& row, const RowReading& reading, const ColumnM
     }
     return text;
   };
-  PutCells(cells, order, pupil, writer, corrected);
+  const CopyOrder& kept = order.reorders && KeepsOrder(row, columns) ? CopyOrder{} : order;
+  PutCells(cells, kept, pupil, writer, corrected);
   return writer.size();
+}
+
+bool KeepsOrder(const TableRow& row, const ColumnMap& meant) {
+  return row.line_count != 1 ||
+         WithoutInvisibleEnds(row.cells.at(meant.of(Role::kName)).text, kCp932).text.empty();
 }
 
 }  // namespace tw

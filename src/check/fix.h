@@ -52,6 +52,13 @@ struct CopyOrder {
 std::size_t FixRow(const TableRow& row, const RowReading& reading, const ColumnMap& columns,
                    const CopyOrder& order, std::span<char, kFixedRowBytes> out);
 
+// When a table is put in tallyweave's order, the row keeps the table's own:
+// a line break in a cell spreads it over lines, or it has no name in the
+// column `meant` gives the name (nobody's in any order: moving its cells
+// could only make tallyweave take it for a record where it passes it over
+// as it stands).
+bool KeepsOrder(const TableRow& row, const ColumnMap& meant);
+
 // `row` with its cells in `order` and nothing else changed: each cell as
 // written, quotes and blanks and all; a missing exam number's cell holds
 // `stand_in` (a table without exam numbers is still read pupil by pupil).

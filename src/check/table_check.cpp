@@ -202,20 +202,18 @@ bool SimulateWholeFile(Platform& platform, CheckState& state, CheckOutcome& outc
 // `row` with its columns in tallyweave's order as the person reads them, a
 // role the table lacks left empty, as a corrected copy holds it where it
 // can make one; `row` itself for a table in that order already or without
-// names. A row that a line break in a cell spreads over lines keeps its
-// order.
+// names, and for a row that keeps the table's order (see KeepsOrder).
 const TableRow& InOrder(CheckState& state, const TableState& table, const TableRow& row) {
   const TableColumns& columns = table.columns;
-  if (columns.is_tallyweaves() || !columns.judged_in_order() || row.line_count != 1) return row;
+  if (columns.is_tallyweaves() || !columns.judged_in_order() || KeepsOrder(row, columns.meant)) {
+    return row;
+  }
   TableRow& out = state.reordered;
   // A table without exam numbers: the line's number stands in for one, so
   // that its pupils are read as a person reads them (no finding is made of
-  // the exam number it lacks). A row without a name is nobody's.
+  // the exam number it lacks).
   FixedText<16> stand_in;
-  const bool named =
-      !WithoutInvisibleEnds(row.cells.at(columns.meant.of(Role::kName)).text, TableEncoding::kCp932)
-           .text.empty();
-  if (named && HoldsValues(row.cells, TableEncoding::kCp932)) stand_in.Append(row.first_line);
+  if (HoldsValues(row.cells, TableEncoding::kCp932)) stand_in.Append(row.first_line);
   const std::size_t size =
       ReorderRow(row, CopyOrder::Of(columns.meant), stand_in.view(), state.reordered_text);
   out.first_line = row.first_line;
@@ -327,6 +325,9 @@ bool ReadRows(Platform& platform, CheckState& state, CheckOutcome& outcome, std:
         state.facts[static_cast<std::size_t>(stored_before)].as_is = as_is_before;
       }
       const bool saved = SavedOtherwise(state, as_written.line[l], t, as_is, as_is_before);
+      if (saved && Stops(as_is) && table.first_saved_stop == 0) {
+        table.first_saved_stop = line_number;
+      }
       const bool encoded = in_utf8 && EncodedOtherwise(state, table, LineOf(row, l), line_number, t,
                                                        taken.taken, stored_before);
       if (stored) {
@@ -339,7 +340,7 @@ bool ReadRows(Platform& platform, CheckState& state, CheckOutcome& outcome, std:
       }
     }
     shown.lines = row.first_line + static_cast<std::int32_t>(row.line_count) - 1;
-    pass.Row(row, std::span<const LineTaken>(lines.data(), row.line_count));
+    pass.Row(row, &row == &as_written, std::span<const LineTaken>(lines.data(), row.line_count));
     // How the table was saved makes the difference where the row, once
     // saved again, reads as a person reads it; a row that differs for a
     // reason of its own has its own finding.
@@ -401,7 +402,9 @@ void ReportFormat(CheckState& state, std::int32_t t) {
     case TableFormat::kXls:
       return;
   }
-  if (table.format.separated_by_tabs && table.format_lines > 0) {
+  // Where tallyweave stops at a line that reads well saved again, the report
+  // is lost for how the table was saved, whatever else the line has.
+  if (table.format.separated_by_tabs && (table.format_lines > 0 || table.first_saved_stop != 0)) {
     ReportTable(state, t, Kind::kTabs, true,
                 table.first_stop_as_is != 0 ? Message(say::kTabSeparated, {table.first_stop_as_is})
                                             : Message(say::kTabSeparatedPassed, {}));

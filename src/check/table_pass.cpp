@@ -28,7 +28,7 @@ void TablePass::Report(Kind kind, std::int32_t line, bool mended, const Message&
   state_.findings.Add(finding);
 }
 
-void TablePass::Row(const TableRow& row, std::span<const LineTaken> lines) {
+void TablePass::Row(const TableRow& row, bool as_written, std::span<const LineTaken> lines) {
   row_reported_ = false;
   if (!table_.columns.judged_in_order() && HoldsValues(row.cells, kCp932)) {
     // tallyweave reads other columns than the person: one finding says so
@@ -43,10 +43,8 @@ void TablePass::Row(const TableRow& row, std::span<const LineTaken> lines) {
     }
     return;
   }
-  // A row of one line stands in tallyweave's order by now; one that a line
-  // break spreads over lines keeps the table's.
   const TableColumns& columns = table_.columns;
-  const ColumnMap map = lines.size() > 1 && !columns.is_tallyweaves() ? columns.meant : ColumnMap{};
+  const ColumnMap map = as_written && !columns.is_tallyweaves() ? columns.meant : ColumnMap{};
   const RowReading reading = ReadRow(row.cells, map, kCp932);
   if (reading.kind != RowKind::kPupil || !columns.judged_in_order()) {
     for (std::size_t l = 0; l < lines.size(); ++l) CheckNotPupil(row, l, lines[l]);

@@ -33,8 +33,9 @@ class TablePass {
   TablePass(CheckState& state, CheckOutcome& outcome, std::int32_t t)
       : state_(state), outcome_(outcome), t_(t), table_(TableOf(state, t)) {}
 
-  // The next row; `lines` says what tallyweave does with each of its lines.
-  void Row(const TableRow& row, std::span<const LineTaken> lines);
+  // The next row, `as_written` when it is in the table's own order (not put
+  // in tallyweave's); `lines` says what tallyweave does with each line.
+  void Row(const TableRow& row, bool as_written, std::span<const LineTaken> lines);
   // The last row had a finding of its own.
   bool row_reported() const { return row_reported_; }
 

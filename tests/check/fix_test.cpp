@@ -20,6 +20,7 @@ using ::tw::testing::Sjis;
 std::string FixedRowOf(std::string_view row, const ColumnMap* meant = nullptr) {
   static TableRow table_row;
   table_row.text = row;
+  table_row.line_count = 1;
   SplitCells(row, ',', table_row.cells);
   const ColumnMap columns = meant != nullptr ? *meant : ColumnMap{};
   const RowReading reading = ReadRow(table_row.cells, columns, TableEncoding::kCp932);
@@ -63,6 +64,10 @@ TEST(FixTest, PutsColumnsInTallyweavesOrderMovingNoValueToAnotherRole) {
   // Three cells and no code: an empty code, never the score in its place.
   meant.column = {0, 1, kNoCell, 2};
   EXPECT_EQ(FixedRowOf(Sjis("1,山田,87"), &meant), Sjis("1,山田,,87"));
+  // A row without a name keeps its order: put in tallyweave's, it would
+  // begin with its number and become a record of nobody.
+  meant.column = {1, 0, 2, 3};
+  EXPECT_EQ(FixedRowOf(Sjis(",0240107,女,97"), &meant), Sjis(",0240107,女,97"));
 }
 
 TEST(FixTest, TheCopyIsNamedAfterTheTableBesideIt) {

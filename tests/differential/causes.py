@@ -55,10 +55,11 @@ def aspects_of(table, rd):
         found.add("utf16")
         if table.separator == "\t":
             also.add("tabs")  # converting a UTF-16 save mends its tabs too
-    elif table.encoding.startswith("utf-8") and any(not c.isascii() for r in table.rows for c in r.texts()):
-        found.add("encoding")
-    elif table.separator == "\t":
-        found.add("tabs")
+    else:
+        if table.encoding.startswith("utf-8") and any(not c.isascii() for r in table.rows for c in r.texts()):
+            found.add("encoding")
+        if table.separator == "\t":
+            found.add("tabs")
     if rd.pupils and rd.layout.subjects:
         found.add("subjects")
         also.add("columns")
@@ -148,6 +149,8 @@ def caught(place, findings):
     for w, l, k in places:
         if w == place.where and l == 0:
             named |= KIND_CAUSES.get(k, set())
+    if "encoding" in place.causes and "encoding" in named:
+        named.add("tabs")  # saving as a Shift_JIS CSV mends the line's tabs too
     if LINE in place.causes:
         return False
     if place.causes:
