@@ -271,7 +271,8 @@ TableColumns ColumnSurvey::Result() const {
     // A role still open stands where tallyweave takes it, when the header's
     // word there says nothing and no other role is meant there.
     for (std::size_t r = 0; r < kRoleCount; ++r) {
-      const bool used = std::find(meant.column.begin(), meant.column.end(), r) != meant.column.end();
+      const bool used =
+          std::find(meant.column.begin(), meant.column.end(), r) != meant.column.end();
       if (meant.column[r] == kNoCell && r < header_cells_ && words_[r] == HeaderWord::kNone &&
           !used) {
         meant.column[r] = r;

@@ -48,9 +48,7 @@ struct TableColumns {
   // The rows are judged in tallyweave's order: they are in it, or they are
   // put in it as the person reads them, a role the table lacks left empty.
   // A table without names is judged as a whole only.
-  bool judged_in_order() const {
-    return layout == Layout::kTallyweaves || meant.has(Role::kName);
-  }
+  bool judged_in_order() const { return layout == Layout::kTallyweaves || meant.has(Role::kName); }
   // The table has no column for `role`: what the report shows for it is the
   // table's finding, not a line's.
   bool lacks(Role role) const { return layout != Layout::kTallyweaves && !meant.has(role); }

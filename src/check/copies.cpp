@@ -55,11 +55,11 @@ bool WriteCopy(Platform& platform, CheckState& state, CheckOutcome& outcome, std
   const OpenResult copy = platform.CreatePartialFile(partial);
   if (!copy.error.ok()) {
     copies.failed = true;
-    copies.Note(copy.error.kind == ErrorKind::kExists
-                    ? Message(say::kFixExists, {Arg::FileName(copy_name)})
-                    : Message(say::kFixCannotWrite,
-                              {Arg::FileName(copy_name),
-                               Arg::SystemText(platform.ErrorText(copy.error))}));
+    copies.Note(
+        copy.error.kind == ErrorKind::kExists
+            ? Message(say::kFixExists, {Arg::FileName(copy_name)})
+            : Message(say::kFixCannotWrite,
+                      {Arg::FileName(copy_name), Arg::SystemText(platform.ErrorText(copy.error))}));
     platform.CloseFile(source_file);
     return false;
   }
@@ -177,7 +177,8 @@ bool NameCopies(CheckState& state, CheckOutcome& outcome, TableSet copied, bool 
       const std::string_view choice = FixedCopyName(path, cp932_names, table.copy_name, number);
       if (choice.empty() || choice.size() > kFileNameLength) break;
       const bool taken =
-          std::any_of(names.begin(), names.end(), [&](std::string_view n) { return n == choice; }) ||
+          std::any_of(names.begin(), names.end(),
+                      [&](std::string_view n) { return n == choice; }) ||
           std::any_of(state.tables.begin(), state.tables.begin() + outcome.table_count,
                       [&](const TableState& other) { return other.name == choice; });
       if (!taken) name = choice;
@@ -252,7 +253,8 @@ void WriteCopies(Platform& platform, CheckState& state, CheckOutcome& outcome, b
   for (std::int32_t t = 1; t <= outcome.table_count; ++t) {
     const auto at = static_cast<std::size_t>(t - 1);
     const std::int32_t earlier = SameFileEarlier(state, t);
-    const std::string_view copy = copy_names[static_cast<std::size_t>((earlier != 0 ? earlier : t) - 1)];
+    const std::string_view copy =
+        copy_names[static_cast<std::size_t>((earlier != 0 ? earlier : t) - 1)];
     if (!copy.empty()) copies.answer[at] = copy;
   }
   if (!ReportSparesTables(platform, state, outcome)) return;
@@ -272,12 +274,13 @@ void WriteCopies(Platform& platform, CheckState& state, CheckOutcome& outcome, b
     if (copy.empty()) continue;
     // The table's own name for the copy, when that leads to the same file.
     TableState& table = TableOf(state, t);
-    const std::string_view own = FixedCopyName(AnsweredFileName(table.answer), cp932_names,
-                                               table.copy_name);
+    const std::string_view own =
+        FixedCopyName(AnsweredFileName(table.answer), cp932_names, table.copy_name);
     if (own.empty() || own == copy || own.size() > kFileNameLength) continue;
     const IdentifyResult own_file = platform.IdentifyPath(own);
     const IdentifyResult written = platform.IdentifyPath(copy);
-    if (own_file.error.ok() && written.error.ok() && own_file.id == written.id) copies.answer[at] = own;
+    if (own_file.error.ok() && written.error.ok() && own_file.id == written.id)
+      copies.answer[at] = own;
   }
   copies.written = true;
   copies.judgement_left = findings.causes() > findings.mended_causes();

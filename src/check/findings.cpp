@@ -28,9 +28,7 @@ void Findings::Note(FindingGroup& group, const Place& place) {
   if (listener_ != nullptr) listener_->PlaceFound(group.cause, group.first().kind, place);
 }
 
-void Findings::Add(const Finding& finding) {
-  Add(finding, std::span<const Place>());
-}
+void Findings::Add(const Finding& finding) { Add(finding, std::span<const Place>()); }
 
 void Findings::Add(const Finding& finding, std::span<const Place> places) {
   if (finding.stops) stops_ = true;

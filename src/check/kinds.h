@@ -65,6 +65,7 @@ struct KindInfo {
   Scope scope;
 };
 
+// clang-format off
 inline constexpr KindInfo kKinds[] = {
     {Kind::kWorkbook, "workbook", {u8"ブック", u8"workbook"}, Scope::kTable},
     {Kind::kEncoding, "encoding", {u8"文字コード", u8"encoding"}, Scope::kTable},
@@ -102,6 +103,7 @@ inline constexpr KindInfo kKinds[] = {
      Scope::kOverAll},
     {Kind::kReportName, "report-name", {u8"統合表の名前", u8"report name"}, Scope::kRun},
 };
+// clang-format on
 
 inline constexpr std::size_t kKindCount = std::size(kKinds);
 

@@ -18,8 +18,7 @@ std::size_t FileNameStart(std::string_view path, bool cp932) {
   return start;
 }
 
-std::string_view FixedCopyName(std::string_view path, bool cp932, std::span<char> out,
-                               int number) {
+std::string_view FixedCopyName(std::string_view path, bool cp932, std::span<char> out, int number) {
   FixedText<24> suffix;
   suffix.Append(".fixed");
   if (number > 1) suffix.Append(number);

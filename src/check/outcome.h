@@ -18,14 +18,14 @@ namespace tw {
 
 // How a table was saved, as far as it changes how it is read.
 enum class TableFormat : std::uint8_t {
-  kCsv,        // text in Shift_JIS (CP932): what tallyweave reads
-  kUtf8,       // text in UTF-8, with or without a byte order mark
-  kUtf16Le,    // text in UTF-16, little-endian (a spreadsheet's "Unicode text")
-  kUtf16Be,    // text in UTF-16, big-endian
-  kXlsx,       // a workbook: a zip file (Excel's .xlsx)
-  kOds,        // a workbook: a zip file (an OpenDocument spreadsheet)
-  kZip,        // another zip file
-  kXls,        // a workbook of the older Excel format (an OLE2 compound file)
+  kCsv,      // text in Shift_JIS (CP932): what tallyweave reads
+  kUtf8,     // text in UTF-8, with or without a byte order mark
+  kUtf16Le,  // text in UTF-16, little-endian (a spreadsheet's "Unicode text")
+  kUtf16Be,  // text in UTF-16, big-endian
+  kXlsx,     // a workbook: a zip file (Excel's .xlsx)
+  kOds,      // a workbook: a zip file (an OpenDocument spreadsheet)
+  kZip,      // another zip file
+  kXls,      // a workbook of the older Excel format (an OLE2 compound file)
 };
 
 // The format's id for scripts and front ends.
@@ -62,13 +62,13 @@ struct StopPoint {
 
 // The report's name, as tallyweave will form it from table A's answer.
 struct ReportNameOutcome {
-  bool formed = false;        // table A's answer has a dot
-  std::string_view name;      // whole, folders included
-  std::size_t file_start = 0; // where the file's own name begins in it
-  bool odd = false;           // formed from a dot that is no extension's
-  bool hidden = false;        // the name begins with a dot
-  bool replaces = false;      // a file of that name exists and is no table
-  std::int32_t is_table = 0;  // the table whose file it is; 0 for none
+  bool formed = false;         // table A's answer has a dot
+  std::string_view name;       // whole, folders included
+  std::size_t file_start = 0;  // where the file's own name begins in it
+  bool odd = false;            // formed from a dot that is no extension's
+  bool hidden = false;         // the name begins with a dot
+  bool replaces = false;       // a file of that name exists and is no table
+  std::int32_t is_table = 0;   // the table whose file it is; 0 for none
 };
 
 // The corrected copies, once written.
@@ -109,7 +109,7 @@ struct CheckOutcome {
   std::array<std::int32_t, kTableCount> records_as_is{};
   std::int32_t total_as_is = 0;
   std::int32_t examinees_as_is = 0;
-  StopPoint stop;              // what the run will do with the tables as they are
+  StopPoint stop;  // what the run will do with the tables as they are
   CopiesOutcome copies;
 
   bool complete() const { return problem.empty(); }

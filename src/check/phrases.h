@@ -314,7 +314,8 @@ inline constexpr Phrase kRoleMeant(u8"、表では ", u8"; the table means ");
 inline constexpr Phrase kColumnTitled(u8"{0} 列目「{1}」", u8"column {0} \u201c{1}\u201d");
 inline constexpr Phrase kColumnValue(u8"{0} 列目（「{1}」など）",
                                      u8"column {0} (\u201c{1}\u201d and the like)");
-inline constexpr Phrase kColumnMissing(u8"{0} 列目（ありません）", u8"column {0}, which is not there");
+inline constexpr Phrase kColumnMissing(u8"{0} 列目（ありません）",
+                                       u8"column {0}, which is not there");
 inline constexpr Phrase kNoSuchColumn(u8"なし", u8"none");
 
 inline constexpr Phrase kTableNameTooLong(

@@ -190,8 +190,8 @@ void TablePass::CheckStored(const TableRow& row, const PupilReading& pupil, std:
       (differences.score && EndInLine(row, *pupil.score_cell) == kLineLength);
   if (cut_line) {
     Report(Kind::kLongLine, row.first_line, false,
-           Message(say::kLongLine, {static_cast<std::int64_t>(row.line_length[0]),
-                                    Text(shown.name), Text(shown.code), shown_score}));
+           Message(say::kLongLine, {static_cast<std::int64_t>(row.line_length[0]), Text(shown.name),
+                                    Text(shown.code), shown_score}));
     return;
   }
   // What the table lacks, its finding says.
@@ -233,15 +233,15 @@ void TablePass::CheckNameAndCode(const TableRow& row, const PupilReading& pupil,
   }
   if (name_cut) {
     Report(Kind::kNameCut, row.first_line, false,
-           Message(say::kNameCut, {Text(pupil.name.text),
-                                   static_cast<std::int64_t>(pupil.name_cp932.size),
-                                   Text(shown.name)}));
+           Message(say::kNameCut,
+                   {Text(pupil.name.text), static_cast<std::int64_t>(pupil.name_cp932.size),
+                    Text(shown.name)}));
   }
   if (code_cut) {
     Report(Kind::kCodeCut, row.first_line, false,
-           Message(say::kCodeCut, {Text(pupil.code.text),
-                                   static_cast<std::int64_t>(pupil.code_cp932.size),
-                                   Text(shown.code)}));
+           Message(say::kCodeCut,
+                   {Text(pupil.code.text), static_cast<std::int64_t>(pupil.code_cp932.size),
+                    Text(shown.code)}));
   }
 }
 
@@ -271,8 +271,8 @@ void TablePass::CheckExamNumber(const TableRow& row, const PupilReading& pupil,
   }
 }
 
-void TablePass::CheckScore(const TableRow& row, const PupilReading& pupil,
-                           const ShownRecord& shown, const FixedReading& fixed) {
+void TablePass::CheckScore(const TableRow& row, const PupilReading& pupil, const ShownRecord& shown,
+                           const FixedReading& fixed) {
   const PersonNumber& score = pupil.score;
   FieldBuffer buffer;
   const std::string_view rendered =
@@ -292,10 +292,9 @@ void TablePass::CheckScore(const TableRow& row, const PupilReading& pupil,
   } else if (score.kind == NumberKind::kText && !score.has_digit) {
     report(Message(say::kScoreNoNumber, {written, read}));
   } else if (rendered.front() == '*') {
-    report(Message(say::kScoreRange,
-                   {written, Arg::ProgramText(TextOf(kLowestScore)),
-                    Arg::ProgramText(TextOf(kHighestScore)),
-                    Arg::ProgramText(TextOf(kScoreAsterisks))}));
+    report(Message(say::kScoreRange, {written, Arg::ProgramText(TextOf(kLowestScore)),
+                                      Arg::ProgramText(TextOf(kHighestScore)),
+                                      Arg::ProgramText(TextOf(kScoreAsterisks))}));
   } else if (score.kind == NumberKind::kNumber && typed) {
     std::array<char, 64> plain{};
     const std::size_t size = PlainNumberText(pupil.score_text, kCp932, plain);

@@ -67,46 +67,45 @@ Characters Decoded(std::string_view text, TableEncoding encoding) {
 // The lists are looked at in the order of kHeaderWords: furigana before
 // names (氏名フリガナ), a column of subjects before numbers (科目番号),
 // numbers before names (生徒番号), subjects before scores (国語の点).
-constexpr std::u32string_view kFuriganaWords[] = {U"フリガナ", U"ふりがな", U"カナ", U"かな",
-                                                  U"よみ",     U"ヨミ",     U"読み", U"ﾌﾘｶﾞﾅ",
+constexpr std::u32string_view kFuriganaWords[] = {U"フリガナ", U"ふりがな", U"カナ",     U"かな",
+                                                  U"よみ",     U"ヨミ",     U"読み",     U"ﾌﾘｶﾞﾅ",
                                                   U"ｶﾅ",       U"kana",     U"furigana", U"yomi"};
 // A column of subjects or tests: its cells name no pupil (科目番号).
 constexpr std::u32string_view kSubjectColumnWords[] = {U"科目", U"教科", U"subject", U"course"};
-constexpr std::u32string_view kOtherWords[] = {U"備考", U"出欠", U"出席", U"メモ", U"住所",
-                                               U"電話", U"順位", U"note",  U"notes", U"remarks",
-                                               U"rank"};
-constexpr std::u32string_view kExamNumberWords[] = {
-    U"番号", U"受験番", U"受検番", U"出席番", U"番", U"no", U"id", U"number", U"num"};
-constexpr std::u32string_view kNameWords[] = {U"氏名",   U"名前",   U"なまえ", U"ナマエ",
-                                              U"姓名",   U"生徒名", U"児童名", U"学生名",
-                                              U"受験者名", U"生徒", U"児童",   U"名",
-                                              U"name"};
+constexpr std::u32string_view kOtherWords[] = {U"備考",  U"出欠",    U"出席", U"メモ",
+                                               U"住所",  U"電話",    U"順位", U"note",
+                                               U"notes", U"remarks", U"rank"};
+constexpr std::u32string_view kExamNumberWords[] = {U"番号", U"受験番", U"受検番", U"出席番", U"番",
+                                                    U"no",   U"id",     U"number", U"num"};
+constexpr std::u32string_view kNameWords[] = {U"氏名",   U"名前",   U"なまえ", U"ナマエ",   U"姓名",
+                                              U"生徒名", U"児童名", U"学生名", U"受験者名", U"生徒",
+                                              U"児童",   U"名",     U"name"};
 constexpr std::u32string_view kSubjectWords[] = {
-    U"国語", U"数学", U"算数", U"英語", U"理科", U"社会", U"音楽", U"美術", U"体育",
-    U"保健", U"技術", U"家庭", U"現代文", U"古典", U"現国", U"物理", U"化学", U"生物",
-    U"地学", U"日本史", U"世界史", U"地理", U"公民", U"倫理", U"政経", U"政治", U"情報",
-    U"書道", U"japanese", U"math", U"maths", U"mathematics", U"english", U"science",
-    U"physics", U"chemistry", U"biology", U"history", U"geography", U"music"};
-constexpr std::u32string_view kScoreWords[] = {U"得点", U"点数",  U"素点",   U"成績", U"評点",
+    U"国語",      U"数学",    U"算数",    U"英語",        U"理科",    U"社会",    U"音楽",
+    U"美術",      U"体育",    U"保健",    U"技術",        U"家庭",    U"現代文",  U"古典",
+    U"現国",      U"物理",    U"化学",    U"生物",        U"地学",    U"日本史",  U"世界史",
+    U"地理",      U"公民",    U"倫理",    U"政経",        U"政治",    U"情報",    U"書道",
+    U"japanese",  U"math",    U"maths",   U"mathematics", U"english", U"science", U"physics",
+    U"chemistry", U"biology", U"history", U"geography",   U"music"};
+constexpr std::u32string_view kScoreWords[] = {U"得点", U"点数",  U"素点",   U"成績",  U"評点",
                                                U"点",   U"score", U"scores", U"points"};
-constexpr std::u32string_view kSessionWords[] = {U"回目", U"前期", U"後期", U"中間", U"期末",
+constexpr std::u32string_view kSessionWords[] = {U"回目", U"前期", U"後期",   U"中間", U"期末",
                                                  U"学期", U"年度", U"テスト", U"試験", U"模試",
-                                                 U"追試", U"再試", U"test", U"exam", U"quiz"};
-constexpr std::u32string_view kCodeWords[] = {U"個別記号", U"記号", U"クラス", U"学級", U"学年",
-                                              U"年組", U"くみ", U"性別", U"男女", U"生年月日", U"誕生日",
-                                              U"担任", U"コード", U"所属", U"学科", U"組",
-                                              U"code", U"class", U"gender", U"sex", U"birth",
-                                              U"birthday", U"grade", U"homeroom"};
+                                                 U"追試", U"再試", U"test",   U"exam", U"quiz"};
+constexpr std::u32string_view kCodeWords[] = {
+    U"個別記号", U"記号",     U"クラス", U"学級", U"学年",   U"年組",     U"くみ",  U"性別",
+    U"男女",     U"生年月日", U"誕生日", U"担任", U"コード", U"所属",     U"学科",  U"組",
+    U"code",     U"class",    U"gender", U"sex",  U"birth",  U"birthday", U"grade", U"homeroom"};
 
 struct WordList {
   HeaderWord word;
   std::span<const std::u32string_view> words;
 };
 constexpr WordList kHeaderWords[] = {
-    {HeaderWord::kFurigana, kFuriganaWords}, {HeaderWord::kOther, kSubjectColumnWords},
+    {HeaderWord::kFurigana, kFuriganaWords},     {HeaderWord::kOther, kSubjectColumnWords},
     {HeaderWord::kExamNumber, kExamNumberWords}, {HeaderWord::kName, kNameWords},
-    {HeaderWord::kSubject, kSubjectWords},   {HeaderWord::kScore, kScoreWords},
-    {HeaderWord::kSession, kSessionWords},   {HeaderWord::kCode, kCodeWords},
+    {HeaderWord::kSubject, kSubjectWords},       {HeaderWord::kScore, kScoreWords},
+    {HeaderWord::kSession, kSessionWords},       {HeaderWord::kCode, kCodeWords},
     {HeaderWord::kOther, kOtherWords},
 };
 

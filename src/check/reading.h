@@ -122,8 +122,7 @@ enum class HeaderWord : std::uint8_t {
 HeaderWord HeaderWordOf(std::string_view text, TableEncoding encoding);
 // Whether a column of this word holds scores.
 constexpr bool HoldsScores(HeaderWord word) {
-  return word == HeaderWord::kScore || word == HeaderWord::kSubject ||
-         word == HeaderWord::kSession;
+  return word == HeaderWord::kScore || word == HeaderWord::kSubject || word == HeaderWord::kSession;
 }
 // The text is a word for an absence (欠席, 欠 ...) or dashes alone.
 bool IsAbsence(std::string_view text, TableEncoding encoding);
@@ -160,10 +159,10 @@ enum class NumberKind {
 
 struct PersonNumber {
   NumberKind kind = NumberKind::kEmpty;
-  double value = 0.0;      // kNumber only
-  bool integral = false;   // kNumber: no digit other than 0 after the point
+  double value = 0.0;         // kNumber only
+  bool integral = false;      // kNumber: no digit other than 0 after the point
   std::int32_t decimals = 0;  // kNumber: digits after the point, up to the last that is not 0
-  bool has_digit = false;  // an ASCII or full-width digit anywhere
+  bool has_digit = false;     // an ASCII or full-width digit anywhere
   // Written otherwise than tallyweave reads it, in a way a fix can undo:
   bool full_width = false;   // full-width digits or full stop
   bool typed_minus = false;  // a minus typed with the input method (ー － −)

@@ -50,8 +50,8 @@ void CheckReportName(Platform& platform, CheckState& state, CheckOutcome& outcom
     if (t == 1) {
       ReportRun(state, Message(say::kReportIsTableA, {Arg::FileName(report.name)}));
     } else {
-      ReportRun(state, Message(say::kReportIsTable, {Arg::ProgramText(TableLetter(t)),
-                                                     Arg::FileName(report.name)}));
+      ReportRun(state, Message(say::kReportIsTable,
+                               {Arg::ProgramText(TableLetter(t)), Arg::FileName(report.name)}));
     }
     return;
   }

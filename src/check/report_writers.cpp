@@ -131,8 +131,8 @@ void PersonReport::WriteFindingDetail(const CheckOutcome& outcome, Scope scope,
 
 // The places of a finding over several lines, as "a.csv line 3, b.csv line 5".
 void PersonReport::WritePlaces(const CheckOutcome& outcome, const ShownFinding& shown) {
-  const auto listed = std::min<std::int32_t>(shown.place_count,
-                                             static_cast<std::int32_t>(shown.places.size()));
+  const auto listed =
+      std::min<std::int32_t>(shown.place_count, static_cast<std::int32_t>(shown.places.size()));
   for (std::int32_t p = 0; p < listed; ++p) {
     const Place& place = shown.places[static_cast<std::size_t>(p)];
     out_.Say(p == 0 ? say::kListIndent : say::kListSeparator);
@@ -204,8 +204,8 @@ void PersonReport::WriteCharacters(const UnencodableCharacters& characters) {
     char utf8[4];
     const std::size_t length = EncodeUtf8(characters.code_point[static_cast<std::size_t>(c)], utf8);
     out_.Say(c == 0 ? say::kSpace : say::kListSeparator);
-    out_.Say(say::kCharacterAtLine, {Arg::TableBytes({utf8, length}, true),
-                                     characters.line[static_cast<std::size_t>(c)]});
+    out_.Say(say::kCharacterAtLine,
+             {Arg::TableBytes({utf8, length}, true), characters.line[static_cast<std::size_t>(c)]});
   }
   if (characters.count > listed) out_.Say(say::kListMore, {characters.count - listed});
   out_.EndLine();
@@ -500,8 +500,8 @@ void WriteFindingJson(JsonWriter& json, const CheckOutcome& outcome, Scope scope
   json.Bool(finding.mended_by != 0);
   json.Key("places");
   json.Open('[');
-  const auto listed = std::min<std::int32_t>(shown.place_count,
-                                             static_cast<std::int32_t>(shown.places.size()));
+  const auto listed =
+      std::min<std::int32_t>(shown.place_count, static_cast<std::int32_t>(shown.places.size()));
   for (std::int32_t p = 0; p < listed; ++p) {
     WritePlaceJson(json, shown.places[static_cast<std::size_t>(p)]);
   }
@@ -557,9 +557,8 @@ void WriteGroupJson(JsonWriter& json, const CheckOutcome& outcome, const Finding
   }
   json.Close(']');
   json.Key("moreText");
-  json.Text([&](UserText& text) {
-    PersonReport(text).WriteMore(outcome, group, group.shown_count);
-  });
+  json.Text(
+      [&](UserText& text) { PersonReport(text).WriteMore(outcome, group, group.shown_count); });
   json.Close('}');
 }
 

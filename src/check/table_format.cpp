@@ -178,7 +178,8 @@ void FormatSurvey::FeedChoices(std::string_view bytes) {
       lead_ = bytes[at];
       return;
     }
-    if (byte == 0x87 || byte == 0xED || byte == 0xEE || byte == 0xFA) note(bytes[at], bytes[at + 1]);
+    if (byte == 0x87 || byte == 0xED || byte == 0xEE || byte == 0xFA)
+      note(bytes[at], bytes[at + 1]);
     at += 2;
   }
 }

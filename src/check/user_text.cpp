@@ -214,5 +214,4 @@ void UserText::Say(const Phrase& phrase, std::span<const Arg> args) {
   }
 }
 
-
 }  // namespace tw

@@ -295,7 +295,8 @@ class WindowsPlatform final : public Platform, public PersonConsole {
   SysError RemoveFile(std::string_view name) override {
     const WideName path(name);
     if (!path.valid()) return ErrorFromCode(ERROR_INVALID_NAME);
-    const SysError error = ::DeleteFileW(path.c_str()) ? SysError{} : ErrorFromCode(::GetLastError());
+    const SysError error =
+        ::DeleteFileW(path.c_str()) ? SysError{} : ErrorFromCode(::GetLastError());
     ForgetPartial();
     return error;
   }

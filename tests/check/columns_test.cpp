@@ -42,15 +42,16 @@ TEST(ColumnsTest, TallyweavesOrderStandsWhereTheTableKeepsIt) {
   // No header, and a header of words a short list does not know.
   EXPECT_TRUE(ColumnsOf({"20119,山田太郎,1986.12.2,82.5", "22020,佐藤はなこ,1986.8.2,75"})
                   .is_tallyweaves());
-  EXPECT_TRUE(ColumnsOf({"整理,生徒,所属,素点", "1,山田太郎,3A,80", "2,佐藤花子,3B,70"})
-                  .is_tallyweaves());
-  EXPECT_TRUE(ColumnsOf({"番号,なまえ,くみ,1回目", "1,山田太郎,1,80", "2,佐藤花子,2,70"})
-                  .is_tallyweaves());
+  EXPECT_TRUE(
+      ColumnsOf({"整理,生徒,所属,素点", "1,山田太郎,3A,80", "2,佐藤花子,3B,70"}).is_tallyweaves());
+  EXPECT_TRUE(
+      ColumnsOf({"番号,なまえ,くみ,1回目", "1,山田太郎,1,80", "2,佐藤花子,2,70"}).is_tallyweaves());
   // Words no list knows, over values that repeat (a statistics export):
   // the columns stand where tallyweave takes them.
-  EXPECT_TRUE(ColumnsOf({"番号,\"全国・都道府県\",\"男女別\",\"2019年\"", "1,全国,男女計,\"126,167\"",
-                         "2,全国,男,\"61,411\"", "3,全国,女,\"64,756\""})
-                  .is_tallyweaves());
+  EXPECT_TRUE(
+      ColumnsOf({"番号,\"全国・都道府県\",\"男女別\",\"2019年\"", "1,全国,男女計,\"126,167\"",
+                 "2,全国,男,\"61,411\"", "3,全国,女,\"64,756\""})
+          .is_tallyweaves());
   // Columns after the four change nothing.
   EXPECT_TRUE(ColumnsOf({"番号,氏名,組,得点,備考", "1,山田,3A,80,転入"}).is_tallyweaves());
   const TableColumns header = ColumnsOf({"受験番号,氏名,個別記号,得点"});
@@ -88,7 +89,10 @@ TEST(ColumnsTest, ReadsRolesWhereverTheHeaderPutsThem) {
        {1, 0, 2, kNone},
        false},
       // Three cells without names.
-      {{"学生番号,科目番号,点数", "1,16,87", "2,16,65"}, Layout::kOther, {0, kNone, kNone, 2}, false},
+      {{"学生番号,科目番号,点数", "1,16,87", "2,16,65"},
+       Layout::kOther,
+       {0, kNone, kNone, 2},
+       false},
       // A score column per subject.
       {{"名前,国語,数学,英語", "山田,80,75,90"}, Layout::kSubjects, {kNone, 0, kNone, 1}, false},
   };

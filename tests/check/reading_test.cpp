@@ -172,9 +172,8 @@ TEST(ReadingTest, KnowsTheWordsOfHeadersAsSchoolsWriteThem) {
 }
 
 TEST(ReadingTest, KnowsEveryWordAndDashForAnAbsence) {
-  for (const std::string_view word :
-       {"欠席", "欠", "欠試", "未受験", "未", "病欠", "公欠", "なし", "無", "-", "－", "ー", "−",
-        "‐", "―", "--", " 欠席 "}) {
+  for (const std::string_view word : {"欠席", "欠", "欠試", "未受験", "未", "病欠", "公欠", "なし",
+                                      "無", "-", "－", "ー", "−", "‐", "―", "--", " 欠席 "}) {
     EXPECT_TRUE(IsAbsence(word, TableEncoding::kUtf8)) << word;
     // The minus sign U+2212 has no code of its own in code page 932 (its
     // 81 7C is the full-width hyphen-minus), so a Shift_JIS table never

@@ -82,7 +82,10 @@ TEST(TableFormatTest, TellsHowATableWasSaved) {
 }
 
 TEST(TableFormatTest, TellsAByteOrderMarkAndAFinalCtrlZ) {
-  EXPECT_TRUE(Surveyed("\xEF\xBB\xBF" "1,a,b,2\r\n", 4096).byte_order_mark);
+  EXPECT_TRUE(Surveyed("\xEF\xBB\xBF"
+                       "1,a,b,2\r\n",
+                       4096)
+                  .byte_order_mark);
   EXPECT_FALSE(Surveyed("1,a,b,2\r\n", 4096).byte_order_mark);
   EXPECT_TRUE(Surveyed("1,a,b,2\r\n\x1A", 3).ends_with_ctrl_z);
   EXPECT_FALSE(Surveyed("", 1).ends_with_ctrl_z);
