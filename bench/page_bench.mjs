@@ -3,7 +3,7 @@
 // Capacity: the four tables of bench/make_capacity_tables.py (5,000
 // records), added to a fresh page, whose check then runs beside the run;
 // the time from the first answer to the report shown (the download offered,
-// then its view built whole) and from each answer to the next prompt, with
+// its first rows in view, then its view built whole) and from each answer to the next prompt, with
 // the answers given by a script in the page the moment each prompt
 // appears, so that no typing and no driver's round trip is counted. Then
 // the same dialogue once the check is done, and the check alone (from the
@@ -63,9 +63,9 @@ function timeNative(command, commandArgs, cwd, input = '') {
 
 // In the page: answers each prompt with the next of `replies` as soon as
 // it appears, and records when each answer went and when the next prompt,
-// the report's download and its whole table appeared.
+// the report's download, its first rows and its whole table appeared.
 function answerInPage(replies) {
-  const times = {answers: [], prompts: [], offered: null, built: null, ended: null};
+  const times = {answers: [], prompts: [], offered: null, rows: null, built: null, ended: null};
   window.twBench = times;
   let next = 0;
   const answerNow = () => {
@@ -82,6 +82,9 @@ function answerInPage(replies) {
     answerNow();
     if (times.offered === null && !document.querySelector('#report').hidden) {
       times.offered = performance.now();
+    }
+    if (times.rows === null && document.querySelector('#report-table .report-part tr')) {
+      times.rows = performance.now();
     }
     if (times.built === null && document.querySelector('#report-table').dataset.rows) {
       times.built = performance.now();
@@ -121,6 +124,7 @@ async function capacity(browser) {
     const nativeRuns = [];
     const nativeChecks = [];
     const pageOffered = [];
+    const pageRows = [];
     const pageBuilt = [];
     const pageAlone = [];
     const pageCheckAlone = [];
@@ -140,6 +144,7 @@ async function capacity(browser) {
       const status = await page.evaluate(() => document.body.dataset.exitStatus);
       if (status !== '0') throw new Error(`the page's run ended with ${status}`);
       pageOffered.push(times.offered - times.answers[0]);
+      pageRows.push(times.rows - times.answers[0]);
       pageBuilt.push(times.built - times.answers[0]);
       times.answers.forEach((at, index) => waits[index].push(
           (times.prompts[index + 1] ?? times.offered) - at));
@@ -163,6 +168,7 @@ async function capacity(browser) {
     console.log(`    each answer to its next prompt (A, B, C, D, the last to the report): ` +
         waits.map((values) => ms(median(values))).join(', '));
     console.log(`  page, the same once the check is done:    ${range(pageAlone)}`);
+    console.log(`  page, first answer to first rows in view: ${range(pageRows)}`);
     console.log(`  page, first answer to report table built: ${range(pageBuilt)}`);
     console.log(`  native check:                             ${range(nativeChecks)}`);
     console.log(`  page, tables chosen to check shown:       ${range(pageCheckAlone)}`);
