@@ -222,24 +222,7 @@ class WindowsPlatform final : public Platform, public PersonConsole {
   }
 
   OpenResult CreateNewFile(std::string_view name) override {
-    const WideName path(name);
-    if (!path.valid()) return {kNoFile, ErrorFromCode(ERROR_INVALID_NAME), 0};
-    // A device exists already; it is not opened.
-    if (NamesDevice(path)) return {kNoFile, ErrorFromCode(ERROR_FILE_EXISTS), 0};
-    // CREATE_NEW fails on anything that has the name; a link at the name
-    // is the name's own and is not followed. Others may read the file while
-    // it is written here, not write it.
-    const HANDLE handle =
-        ::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
-                      FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) {
-      return {kNoFile, OpenAloneError(path, ::GetLastError()), 0};
-    }
-    if (::GetFileType(handle) != FILE_TYPE_DISK) {
-      ::CloseHandle(handle);
-      return {kNoFile, ErrorFromCode(ERROR_FILE_EXISTS), 0};
-    }
-    return {ToFileHandle(handle), {}, 0};
+    return CreateNew(name, FILE_SHARE_READ);
   }
 
   OpenResult OpenRegularFile(std::string_view name) override {
@@ -270,7 +253,11 @@ class WindowsPlatform final : public Platform, public PersonConsole {
       g_partial_set = 1;
       ::SetConsoleCtrlHandler(RemovePartialOnEnd, TRUE);
     }
-    const OpenResult created = CreateNewFile(name);
+    // Shared for deletion, so that the handler's DeleteFileW removes it
+    // while it is being written: Windows lets it go when the program's
+    // handle closes as the program ends. Without that, the deletion fails
+    // on the open file and the partial file stays.
+    const OpenResult created = CreateNew(name, FILE_SHARE_READ | FILE_SHARE_DELETE);
     if (!created.error.ok()) ForgetPartial();
     return created;
   }
@@ -460,6 +447,28 @@ class WindowsPlatform final : public Platform, public PersonConsole {
   }
 
  private:
+  // CreateNewFile() that others may also open with `share`.
+  OpenResult CreateNew(std::string_view name, DWORD share) {
+    const WideName path(name);
+    if (!path.valid()) return {kNoFile, ErrorFromCode(ERROR_INVALID_NAME), 0};
+    // A device exists already; it is not opened.
+    if (NamesDevice(path)) return {kNoFile, ErrorFromCode(ERROR_FILE_EXISTS), 0};
+    // CREATE_NEW fails on anything that has the name; a link at the name
+    // is the name's own and is not followed. Others may read the file while
+    // it is written here, not write it.
+    const HANDLE handle =
+        ::CreateFileW(path.c_str(), GENERIC_WRITE, share, nullptr, CREATE_NEW,
+                      FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+      return {kNoFile, OpenAloneError(path, ::GetLastError()), 0};
+    }
+    if (::GetFileType(handle) != FILE_TYPE_DISK) {
+      ::CloseHandle(handle);
+      return {kNoFile, ErrorFromCode(ERROR_FILE_EXISTS), 0};
+    }
+    return {ToFileHandle(handle), {}, 0};
+  }
+
   // Whether a standard handle is a console rather than a file or a pipe.
   static bool IsConsole(HANDLE handle) {
     DWORD mode = 0;

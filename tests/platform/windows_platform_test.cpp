@@ -254,6 +254,21 @@ TEST_F(WindowsPlatformTest, CreateNewFileTakesNoNameThatIsTaken) {
   EXPECT_TRUE(platform_.CloseFile(created.handle).ok());
 }
 
+// Ctrl+C while a copy is written: the console handler deletes the partial
+// file on its own thread while the program still has it open. The file
+// must go once the program's handle closes, as it does when the program
+// ends; a partial file that stayed would be clutter the teacher cannot
+// explain.
+TEST_F(WindowsPlatformTest, PartialFileCanBeDeletedWhileItIsWritten) {
+  const OpenResult partial = platform_.CreatePartialFile("copy.fixed.csv.partial");
+  ASSERT_TRUE(partial.error.ok());
+  ASSERT_TRUE(platform_.WriteFile(partial.handle, "1,a,3A,80\r\n").error.ok());
+  EXPECT_TRUE(::DeleteFileW(L"copy.fixed.csv.partial")) << ::GetLastError();
+  platform_.CloseFile(partial.handle);
+  EXPECT_FALSE(fs::exists("copy.fixed.csv.partial"));
+  EXPECT_EQ(platform_.RemoveFile("copy.fixed.csv.partial").kind, ErrorKind::kNotFound);
+}
+
 TEST_F(WindowsPlatformTest, ErrorTextIsOneSentenceWithoutLineEnd) {
   // The wording differs between Windows versions (and wine); the form does
   // not. The failure report puts its own line end after it.
