@@ -96,7 +96,8 @@ void ColumnSurvey::FeedValues(const TableRow& row) {
     ++stats.filled;
     const PersonNumber number = ReadNumber(text, kCp932);
     if (number.kind == NumberKind::kAbsent) ++stats.absences;
-    if (number.kind == NumberKind::kNumber) {
+    // A number with a unit is no plain number here: 1組 tells a class.
+    if (number.kind == NumberKind::kNumber && !number.unit) {
       ++stats.numbers;
       if (number.integral) {
         ++stats.integers;

@@ -556,6 +556,9 @@ PersonNumber ReadNumber(std::string_view text, TableEncoding encoding) {
   number.full_width = read.full_width;
   number.typed_minus = read.typed_minus;
   number.exponent = parts.exponent;
+  const std::string_view read_text(read.byte.data(), read.count);
+  number.unit = read_text.substr(0, parts.begin).find(kOtherCharacter) != std::string_view::npos ||
+                read_text.substr(parts.end).find(kOtherCharacter) != std::string_view::npos;
   return number;
 }
 

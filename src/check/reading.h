@@ -167,6 +167,10 @@ struct PersonNumber {
   bool full_width = false;   // full-width digits or full stop
   bool typed_minus = false;  // a minus typed with the input method (ー － −)
   bool exponent = false;
+  // kNumber: other characters stand around it, a unit or a note (80点, 1組,
+  // 約80); a person reads the number, but a column of them is no column of
+  // numbers (1組 is a class).
+  bool unit = false;
 };
 PersonNumber ReadNumber(std::string_view text, TableEncoding encoding);
 
