@@ -120,8 +120,8 @@ TEST(ColumnsTest, ReadsRolesFromWhatColumnsHoldWithoutAHeader) {
   EXPECT_EQ(three.cells, 3);
   // 1組 is a class, not a number with a unit: the scores are the column of
   // plain numbers.
-  const TableColumns class_last = ColumnsOf(
-      {"40102,63,伊藤拓海,1組", "40104,66.5,吉田翔太,1組", "40105,61,坂本一郎,2組"});
+  const TableColumns class_last =
+      ColumnsOf({"40102,63,伊藤拓海,1組", "40104,66.5,吉田翔太,1組", "40105,61,坂本一郎,2組"});
   EXPECT_EQ(class_last.meant.column, (std::array<std::size_t, kRoleCount>{0, 2, 3, 1}));
 }
 
