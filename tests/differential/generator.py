@@ -1103,27 +1103,27 @@ UNUSUAL_TITLES = {
 }
 
 
-def relayout(b, t, spec, header=True, values=None):
-    """Rebuilds a table with the columns spec [(column, title)]: its pupil
+def relayout(b, t, titled, header=True, values=None):
+    """Rebuilds a table with the columns `titled` [(column, title)]: its pupil
     rows keep their cells for the columns they had, the others get values
     (column -> function of the row); titles, footers and the old header go."""
     values = values or {}
     old = t.columns
-    rows = [Row([Cell(title) for _, title in spec], "header")] if header else []
+    rows = [Row([Cell(title) for _, title in titled], "header")] if header else []
     for row in t.rows:
         if row.role != "pupil":
             continue
         by_column = dict(zip(old, row.cells))
         cells = []
-        for column, _ in spec:
+        for column, _ in titled:
             if column in values:
                 cells.append(Cell(values[column](row)))
             else:
                 cells.append(by_column.get(column, Cell("")))
         row.cells, row.nopad = cells, False
         rows.append(row)
-    t.rows, t.columns = rows, [column for column, _ in spec]
-    t.pad_to = len(spec) if t.pad_to else 0
+    t.rows, t.columns = rows, [column for column, _ in titled]
+    t.pad_to = len(titled) if t.pad_to else 0
 
 
 def layout_table(b, kind):
@@ -1178,12 +1178,12 @@ def apply_subject_columns(b):
     if not t:
         return None
     subjects = b.rng.sample(["国語", "数学", "英語", "理科", "社会"], b.rng.choice([2, 3, 3, 4]))
-    spec = ([("exam", "番号")] if b.rng.random() < 0.4 else []) + [("name", "名前")]
-    spec += [("subject:" + s, s) for s in subjects]
+    titled = ([("exam", "番号")] if b.rng.random() < 0.4 else []) + [("name", "名前")]
+    titled += [("subject:" + s, s) for s in subjects]
     values = {"exam": attendance_numbers(t)}
     for s in subjects:
         values["subject:" + s] = lambda row: number_text(b.score())
-    relayout(b, t, spec, values=values)
+    relayout(b, t, titled, values=values)
     return b.table_variant(["subject_columns"], t)
 
 
