@@ -154,16 +154,13 @@ bool ColumnSurvey::ScoreLike(std::size_t c) const {
 // Fills the roles `meant` leaves open (kNoCell) from what the columns hold.
 void ColumnSurvey::ByContents(ColumnMap& meant, bool header) const {
   const auto columns = static_cast<std::size_t>(std::max<std::int32_t>(cells_, header_cells_));
-  const auto used = [&](std::size_t c) {
-    return std::find(meant.column.begin(), meant.column.end(), c) != meant.column.end();
-  };
   auto& name = meant.column[IndexOf(Role::kName)];
   if (name == kNoCell) {
     // The first column of names, kana alone only where there is no other.
     for (int pass = 0; pass < 2 && name == kNoCell; ++pass) {
       for (std::size_t c = 0; c < columns; ++c) {
         const bool kana = AtLeast(stats_[c].kana, stats_[c].words, 1, 2);
-        if (!used(c) && NameLike(c) && (pass == 1 || !kana) &&
+        if (!meant.uses(c) && NameLike(c) && (pass == 1 || !kana) &&
             (!header || words_[c] == HeaderWord::kNone)) {
           name = c;
           break;
@@ -174,7 +171,7 @@ void ColumnSurvey::ByContents(ColumnMap& meant, bool header) const {
   auto& exam = meant.column[IndexOf(Role::kExamNumber)];
   if (exam == kNoCell) {
     for (std::size_t c = 0; c < columns; ++c) {
-      if (!used(c) && ExamNumberLike(c) && (!header || words_[c] == HeaderWord::kNone)) {
+      if (!meant.uses(c) && ExamNumberLike(c) && (!header || words_[c] == HeaderWord::kNone)) {
         exam = c;
         break;
       }
@@ -184,12 +181,12 @@ void ColumnSurvey::ByContents(ColumnMap& meant, bool header) const {
   if (score == kNoCell) {
     // The fourth column when it holds scores, else the last that does.
     const std::size_t fourth = IndexOf(Role::kScore);
-    if (fourth < columns && !used(fourth) && ScoreLike(fourth) &&
+    if (fourth < columns && !meant.uses(fourth) && ScoreLike(fourth) &&
         (!header || words_[fourth] == HeaderWord::kNone)) {
       score = fourth;
     } else {
       for (std::size_t c = columns; c-- > 0;) {
-        if (!used(c) && ScoreLike(c) && (!header || words_[c] == HeaderWord::kNone)) {
+        if (!meant.uses(c) && ScoreLike(c) && (!header || words_[c] == HeaderWord::kNone)) {
           score = c;
           break;
         }
@@ -201,12 +198,12 @@ void ColumnSurvey::ByContents(ColumnMap& meant, bool header) const {
     // The third column when nothing else is meant there; without a header,
     // else the first column left that holds no scores (3A, 1組, a date).
     const std::size_t third = IndexOf(Role::kCode);
-    if (third < columns && !used(third) &&
+    if (third < columns && !meant.uses(third) &&
         (!header || words_[third] == HeaderWord::kNone || words_[third] == HeaderWord::kCode)) {
       code = third;
     }
     for (std::size_t c = 0; c < columns && code == kNoCell && !header; ++c) {
-      if (!used(c) && stats_[c].filled > 0 && !ScoreLike(c)) code = c;
+      if (!meant.uses(c) && stats_[c].filled > 0 && !ScoreLike(c)) code = c;
     }
   }
 }
@@ -272,10 +269,8 @@ TableColumns ColumnSurvey::Result() const {
     // A role still open stands where tallyweave takes it, when the header's
     // word there says nothing and no other role is meant there.
     for (std::size_t r = 0; r < kRoleCount; ++r) {
-      const bool used =
-          std::find(meant.column.begin(), meant.column.end(), r) != meant.column.end();
       if (meant.column[r] == kNoCell && r < header_cells_ && words_[r] == HeaderWord::kNone &&
-          !used) {
+          !meant.uses(r)) {
         meant.column[r] = r;
       }
     }

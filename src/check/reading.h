@@ -37,6 +37,7 @@
 #ifndef TALLYWEAVE_CHECK_READING_H_
 #define TALLYWEAVE_CHECK_READING_H_
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -103,6 +104,10 @@ struct ColumnMap {
   std::size_t of(Role role) const { return column[static_cast<std::size_t>(role)]; }
   bool has(Role role) const { return of(role) != kNoCell; }
   bool is_default() const { return column == ColumnMap{}.column; }
+  // Some role is meant in column `c`.
+  bool uses(std::size_t c) const {
+    return std::find(column.begin(), column.end(), c) != column.end();
+  }
 };
 
 // What a cell of a header row names, as a teacher reads the word.

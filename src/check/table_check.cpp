@@ -102,26 +102,34 @@ bool SameRecord(const RecordStore& a, std::int32_t a_slot, const RecordStore& b,
          BitCast<std::uint32_t>(a.score[i]) == BitCast<std::uint32_t>(b.score[j]);
 }
 
-// Whether tallyweave reads the line `saved` (the line as the table will be
-// saved, its columns as they stand) otherwise than it read `as_is` into
-// its store's record `as_is_slot`: how the table was saved changes what the
-// report shows of the line.
-bool SavedOtherwise(CheckState& state, const LineBuffer& saved, std::int32_t t,
-                    const TakenLine& as_is, std::int32_t as_is_slot) {
-  RunCounters counters;
-  const TakenLine taken = TakeLine(saved, t, state.trial_store, counters);
+// Whether tallyweave reads `line` otherwise than it read `reference` into
+// record `slot` of `store`: a reading of the line that changes what the
+// report shows of it.
+bool TakenOtherwise(CheckState& state, const LineBuffer& line, std::int32_t t,
+                    const TakenLine& reference, const RecordStore& store, std::int32_t slot) {
   // A full store refuses both alike.
-  if (as_is.outcome == LineOutcome::kOverflow) return false;
-  if (as_is.outcome != taken.outcome) return true;
+  if (reference.outcome == LineOutcome::kOverflow) return false;
+  RunCounters counters;
+  const TakenLine taken = TakeLine(line, t, state.trial_store, counters);
+  if (taken.outcome != reference.outcome) return true;
   if (taken.outcome != LineOutcome::kStored) return false;
-  return !SameRecord(state.as_is.store, as_is_slot, state.trial_store, 0);
+  return !SameRecord(store, slot, state.trial_store, 0);
 }
 
-// Whether tallyweave reads `line` (a whole line of the row as the check
-// judges it: the table saved as a Shift_JIS CSV, its columns in order)
-// otherwise in UTF-8, as the table holds it, than it read `judged` into its
-// store's record `judged_slot`: the table's encoding alone changes what the
-// report shows of the line.
+// Whether the line `saved` (the line as the table will be saved, its
+// columns as they stand) reads otherwise than `as_is`, stored in record
+// `as_is_slot` as the table stands: how the table was saved changes what
+// the report shows of the line.
+bool SavedOtherwise(CheckState& state, const LineBuffer& saved, std::int32_t t,
+                    const TakenLine& as_is, std::int32_t as_is_slot) {
+  return TakenOtherwise(state, saved, t, as_is, state.as_is.store, as_is_slot);
+}
+
+// Whether `line` (a whole line of the row as the check judges it: the
+// table saved as a Shift_JIS CSV, its columns in order) reads otherwise in
+// UTF-8, as the table holds it, than `judged`, stored in record
+// `judged_slot`: the table's encoding alone changes what the report shows
+// of the line.
 bool EncodedOtherwise(CheckState& state, const TableState& table, std::string_view line,
                       std::int32_t line_number, std::int32_t t, const TakenLine& judged,
                       std::int32_t judged_slot) {
@@ -130,12 +138,7 @@ bool EncodedOtherwise(CheckState& state, const TableState& table, std::string_vi
   in_utf8.fill(' ');
   const bool bom = table.format.byte_order_mark && line_number == 1;
   AsUtf8Line(bom ? "\xEF\xBB\xBF" : "", line, in_utf8);
-  RunCounters counters;
-  const TakenLine taken = TakeLine(in_utf8, t, state.trial_store, counters);
-  if (judged.outcome == LineOutcome::kOverflow) return false;
-  if (taken.outcome != judged.outcome) return true;
-  if (taken.outcome != LineOutcome::kStored) return false;
-  return !SameRecord(state.store, judged_slot, state.trial_store, 0);
+  return TakenOtherwise(state, in_utf8, t, judged, state.store, judged_slot);
 }
 
 // Line `l` of `row`, whole.

@@ -157,6 +157,16 @@ def give_answers(child, answers):
     return True
 
 
+def finish_answering(child, answers):
+    """Gives the rest of the answers at once and waits for the end (killing
+    the program at the time-out); returns its stdout and stderr."""
+    try:
+        return child.communicate(b"".join(a.encode() + b"\n" for a in answers), timeout=TIMEOUT)
+    except subprocess.TimeoutExpired:
+        child.kill()
+        return child.communicate()
+
+
 def run_answering(program, work, prefix=(), answers=ANSWERS, **popen):
     """Runs the program as a user would answer it: one answer per wait."""
     child = subprocess.Popen(list(prefix) + [program], cwd=work.dir, stdin=subprocess.PIPE,
@@ -541,12 +551,7 @@ def two_runs_row(m, clean):
     m.expect_failure_report(row, second.error, 2, "",
                             "File '%s' is in use by another run or program" % REPORT)
     m.check(row, work.report() == before, "the second run changed the report")
-    try:
-        out, err = first.communicate(b"".join(a.encode() + b"\n" for a in ANSWERS[2:]),
-                                     timeout=TIMEOUT)
-    except subprocess.TimeoutExpired:
-        first.kill()
-        out, err = first.communicate()
+    out, err = finish_answering(first, ANSWERS[2:])
     m.check(row, first.returncode == 0, "first run: exit status %s" % first.returncode)
     m.check(row, out == clean.console, "first run: console differs from the clean run")
     m.check(row, err == b"", "first run: stderr %r" % err)
@@ -622,12 +627,7 @@ def run_between_creation_and_lock_row(m, trace):
     while not os.path.exists(work.path(REPORT)) and time.monotonic() < deadline:
         time.sleep(0.002)
     second = run_answering(m.program, work)
-    try:
-        out, err = first.communicate(b"".join(a.encode() + b"\n" for a in two_tables[1:]),
-                                     timeout=TIMEOUT)
-    except subprocess.TimeoutExpired:
-        first.kill()
-        out, err = first.communicate()
+    out, err = finish_answering(first, two_tables[1:])
     m.check(row, second.status == 0, "second run: exit status %s" % second.status)
     m.check(row, first.returncode == 0, "first run: exit status %s" % first.returncode)
     m.check(row, out == alone.console, "first run: console differs from a run alone")
